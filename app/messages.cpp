@@ -1,0 +1,25 @@
+// Message texts; see messages.h.
+#include "app/messages.h"
+
+#include "app/shell.h"
+#include "ui/ui.h"
+
+const MessageText MessageTable[MSG_COUNT] = {
+    /* MSG_DEVICE_OPEN_FAILED */ {"USB", "Unable to open device！", "USB", "不能打开设备！"},
+    /* MSG_CALIBRATION_FINISHED */ {"Message", "Calibration Finish！", "系统消息", "校准完成！"},
+    /* MSG_WRITE_SUCCESSFUL */ {"Message", "Write Successful！", "系统消息", "配置发送成功！"},
+    /* MSG_RESET_SYSTEM */ {"Message", "Reset System！", "系统消息", "正在重启！"},
+    /* MSG_READ_SUCCESSFUL */ {"Message", "Read Successful！", "系统消息", "参数读取成功！"},
+    // The firmware message exists in Chinese only and is shown in both interfaces.
+    /* MSG_FIRMWARE_TOO_OLD */ {"固件版本低", "检测到固件版本过低，请更新固件！", "固件版本低",
+                                "检测到固件版本过低，请更新固件！"},
+};
+
+void ShowMessage(MessageId id)
+{
+    const MessageText &message = MessageTable[id];
+    if (LanguageSetting == LANGUAGE_ENGLISH)
+        MessagePopup(message.englishTitle, message.englishText);
+    else
+        MessagePopup(message.chineseTitle, message.chineseText);
+}

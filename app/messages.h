@@ -1,0 +1,27 @@
+// Every message the program shows, in both languages.  English messages
+// are titled "Message" and Chinese ones "系统消息" unless the row says
+// otherwise.  To add a message: add its id and its row in messages.cpp.
+#pragma once
+
+enum MessageId {
+    MSG_DEVICE_OPEN_FAILED,   // the controller cannot be opened
+    MSG_CALIBRATION_FINISHED, // acknowledgement of a calibration
+    MSG_WRITE_SUCCESSFUL,     // acknowledgement of a configuration write
+    MSG_RESET_SYSTEM,         // acknowledgement of a restart
+    MSG_READ_SUCCESSFUL,      // configuration reply decoded
+    MSG_FIRMWARE_TOO_OLD,     // configuration reply too short; Chinese only
+    MSG_COUNT
+};
+
+struct MessageText {
+    const char *englishTitle;
+    const char *englishText;
+    const char *chineseTitle;
+    const char *chineseText;
+};
+
+extern const MessageText MessageTable[MSG_COUNT];
+
+// Shows message `id` as a modal pop-up in the language of LanguageSetting
+// (2 English, anything else Chinese) and returns when it is dismissed.
+void ShowMessage(MessageId id);

@@ -1,0 +1,47 @@
+// Opening and closing the controller with CONNECT_SWITCH; see connect.h.
+#include "link/connect.h"
+
+#include "app/callbacks.h"
+#include "app/messages.h"
+#include "app/shell.h"
+#include "link/frame.h"
+#include "ui/panels.h"
+
+hid_device *handle;
+
+int ComConfig(int panel, int control, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int on = 0;
+    GetCtrlVal(panel, control, &on);
+    if (on == 1) {
+        handle = hid_open(CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID, nullptr);
+        if (handle == nullptr) {
+            SetCtrlVal(panel, control, 0);
+            ShowMessage(MSG_DEVICE_OPEN_FAILED);
+            return 1;
+        }
+        // The timers start only once the device is open, so no tick sees a
+        // closed device.
+        SetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, 1);
+        SetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, 1);
+        Com.connected = 1;
+        return 0;
+    }
+    Disconnect(MAIN_PANEL);
+    return 0;
+}
+
+void Disconnect(int mainPanel)
+{
+    // Stop the timers before the device goes, so no tick uses a closed one.
+    SetCtrlAttribute(mainPanel, SEND_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(mainPanel, RECEIVE_TIMER, ATTR_ENABLED, 0);
+    if (handle != nullptr) {
+        hid_close(handle);
+        handle = nullptr;
+    }
+    hid_exit();
+    Com.connected = 0;
+}

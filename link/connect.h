@@ -1,0 +1,28 @@
+// The USB HID connection to the flight controller (vendor 0x0483, product
+// 0x5750), opened and closed by the operator with CONNECT_SWITCH.
+#pragma once
+
+#include <hidapi/hidapi.h>
+
+enum {
+    CONTROLLER_VENDOR_ID = 0x0483,
+    CONTROLLER_PRODUCT_ID = 0x5750,
+};
+
+// The open controller, or nullptr while disconnected.  Written only by
+// ComConfig and by the language switch.
+extern hid_device *handle;
+
+// Callback of CONNECT_SWITCH; acts on EVENT_COMMIT only.
+// Switch on: opens the controller, then enables RECEIVE_TIMER and SEND_TIMER
+// and sets Com.connected.  When no controller can be opened it turns the
+// switch back off, shows the "USB" message in the current language and
+// returns 1.  Switch off: disables both timers, closes the device, releases
+// hidapi and clears Com.connected.  Returns 0 otherwise.
+int ComConfig(int panel, int control, int event, void *callbackData,
+              int eventData1, int eventData2);
+
+// Disables both link timers on `mainPanel`, closes the device if one is
+// open, releases hidapi and clears Com.connected.  Safe to call while
+// disconnected.
+void Disconnect(int mainPanel);

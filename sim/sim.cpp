@@ -1,0 +1,331 @@
+// The host side of the simulated controller: hidapi's calls, the host's
+// input buffer as the kernel keeps it for a hidraw device, the scripted
+// mode and the record of what the program wrote.
+#include "sim/sim.h"
+
+#include <cstring>
+#include <thread>
+
+#include <hidapi/hidapi.h>
+
+#include "sim/controller.h"
+
+enum SimMode {
+    SIM_MODE_SCRIPTED,    // tests supply the input reports
+    SIM_MODE_CONTROLLER,  // the simulated controller answers
+};
+
+// One input report waiting in the host's buffer.
+struct SimInputReport {
+    uint8_t bytes[SIM_REPORT_SIZE];  // report data, without report id
+    size_t length;                   // bytes the controller sent, 1 to 64
+};
+
+// The handle hid_open hands out; there is only one.
+struct hid_device_ {
+    bool held;               // between hid_open and hid_close
+    bool unplugged;          // the controller vanished while held
+    bool nonblocking;        // hid_read returns at once when nothing waits
+    const wchar_t *lastError;  // text for hid_error(handle), nullptr if none
+};
+
+// Everything on the host's side of the cable.
+struct SimHostRecord {
+    SimMode mode;            // scripted or controller
+    bool present;            // a controller is plugged in
+    bool initialised;        // hid_init (or hid_open) ran, hid_exit did not
+    int openCount;           // successful hid_open calls since the reset
+    const wchar_t *globalError;  // text for hid_error(nullptr)
+    // The input buffer: a ring of SIM_RING_CAPACITY + 1 slots that counts as
+    // full when one slot is left, as the kernel's does.
+    SimInputReport ring[SIM_RING_CAPACITY + 1];
+    int ringHead;            // slot the next arriving report goes to
+    int ringTail;            // slot of the oldest waiting report
+    std::vector<std::vector<uint8_t>> written;  // output reports, oldest first
+};
+
+static hid_device_ Device;
+static SimHostRecord Host = {SIM_MODE_CONTROLLER, true, false, 0, nullptr,
+                             {}, 0, 0, {}};
+
+// ---- host's input buffer -------------------------------------------------
+
+static void SimClearRing()
+{
+    Host.ringHead = 0;
+    Host.ringTail = 0;
+}
+
+static int SimNextSlot(int slot)
+{
+    return (slot + 1) % (SIM_RING_CAPACITY + 1);
+}
+
+int SimDeliverReport(const uint8_t *bytes, size_t n)
+{
+    if (!Device.held || Device.unplugged)
+        return 0;
+    const int next = SimNextSlot(Host.ringHead);
+    if (next == Host.ringTail)
+        return 0;  // full: the new report is lost, the waiting ones stay
+    SimInputReport &slot = Host.ring[Host.ringHead];
+    std::memcpy(slot.bytes, bytes, n);
+    slot.length = n;
+    Host.ringHead = next;
+    return 1;
+}
+
+static bool SimTakeReport(SimInputReport *report)
+{
+    if (Host.ringTail == Host.ringHead)
+        return false;
+    *report = Host.ring[Host.ringTail];
+    Host.ringTail = SimNextSlot(Host.ringTail);
+    return true;
+}
+
+// ---- the controller's clock ----------------------------------------------
+
+// Lets the controller catch up with the clock before the host looks at the
+// buffer or writes, so answers and queued reports arrive in time order.
+static void SimCatchUp(SimClock::time_point now)
+{
+    if (Host.mode == SIM_MODE_CONTROLLER && Host.present)
+        SimControllerAdvance(now);
+}
+
+static bool SimNextArrival(SimClock::time_point *when)
+{
+    return Host.mode == SIM_MODE_CONTROLLER && Host.present &&
+           SimControllerNextEvent(when);
+}
+
+// ---- set-up for tests ----------------------------------------------------
+
+static void SimReset(SimMode mode)
+{
+    Device = hid_device_{};
+    Host.mode = mode;
+    Host.present = true;
+    Host.initialised = false;
+    Host.openCount = 0;
+    Host.globalError = nullptr;
+    SimClearRing();
+    Host.written.clear();
+    SimControllerReset();
+}
+
+void SimUseScripted()
+{
+    SimReset(SIM_MODE_SCRIPTED);
+}
+
+void SimUseController()
+{
+    SimReset(SIM_MODE_CONTROLLER);
+}
+
+void SimUnplug()
+{
+    Host.present = false;
+    SimControllerDisconnect();
+    if (Device.held) {
+        Device.unplugged = true;
+        SimClearRing();
+    }
+}
+
+void SimSetPresent(bool present)
+{
+    if (present)
+        Host.present = true;
+    else
+        SimUnplug();
+}
+
+int SimQueueReport(const uint8_t *bytes, size_t n)
+{
+    if (bytes == nullptr || n == 0 || n > SIM_REPORT_SIZE)
+        return -1;
+    SimCatchUp(SimClock::now());
+    return SimDeliverReport(bytes, n);
+}
+
+int SimQueueFrame(uint16_t command, const uint8_t *payload, uint16_t n)
+{
+    uint8_t report[SIM_REPORT_SIZE];
+    if ((payload == nullptr && n > 0) || !SimBuildFrame(report, command, payload, n, 0))
+        return -1;
+    return SimQueueReport(report, sizeof report);
+}
+
+const std::vector<std::vector<uint8_t>> &SimWrittenReports()
+{
+    return Host.written;
+}
+
+int SimOpenCount()
+{
+    return Host.openCount;
+}
+
+bool SimIsOpen()
+{
+    return Device.held;
+}
+
+bool SimIsInitialised()
+{
+    return Host.initialised;
+}
+
+// ---- hidapi --------------------------------------------------------------
+
+// Records why a call on the handle failed and returns -1.
+static int SimFail(hid_device *dev, const wchar_t *why)
+{
+    if (dev == &Device)
+        Device.lastError = why;
+    else
+        Host.globalError = why;
+    return -1;
+}
+
+static bool SimIsHeld(hid_device *dev)
+{
+    return dev == &Device && Device.held;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_init(void)
+{
+    Host.initialised = true;
+    return 0;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_exit(void)
+{
+    Host.initialised = false;
+    Host.globalError = nullptr;
+    return 0;
+}
+
+HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id,
+                                                 unsigned short product_id,
+                                                 const wchar_t *serial_number)
+{
+    hid_init();
+    SimCatchUp(SimClock::now());
+    if (vendor_id != SIM_VENDOR_ID || product_id != SIM_PRODUCT_ID ||
+        serial_number != nullptr || !Host.present) {
+        Host.globalError = L"No HID devices with requested VID/PID found in the system.";
+        return nullptr;
+    }
+    if (Device.held) {
+        Host.globalError = L"The controller is already open.";
+        return nullptr;
+    }
+    Device = hid_device_{};
+    Device.held = true;
+    SimClearRing();
+    Host.openCount++;
+    Host.globalError = nullptr;
+    return &Device;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev,
+                                          const unsigned char *data,
+                                          size_t length)
+{
+    if (!SimIsHeld(dev) || data == nullptr || length == 0 ||
+        length > SIM_REPORT_SIZE + 1)
+        return SimFail(dev, L"Invalid argument");
+    if (data[0] != 0)
+        return SimFail(dev, L"Invalid argument: the controller has no numbered reports");
+    if (Device.unplugged)
+        return SimFail(dev, L"Device disconnected");
+
+    const SimClock::time_point now = SimClock::now();
+    SimCatchUp(now);
+    if (Host.written.size() < SIM_WRITTEN_LOG_LIMIT)
+        Host.written.emplace_back(data, data + length);
+    if (Host.mode == SIM_MODE_CONTROLLER) {
+        // A short write reaches the controller as a report padded with zeros.
+        uint8_t report[SIM_REPORT_SIZE] = {};
+        std::memcpy(report, data + 1, length - 1);
+        SimControllerReceive(report, now);
+    }
+    Device.lastError = nullptr;
+    return static_cast<int>(length);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *dev,
+                                                 unsigned char *data,
+                                                 size_t length,
+                                                 int milliseconds)
+{
+    if (!SimIsHeld(dev) || data == nullptr)
+        return SimFail(dev, L"Invalid argument");
+
+    const SimClock::time_point start = SimClock::now();
+    const SimClock::time_point deadline =
+        start + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
+    for (SimClock::time_point now = start;; now = SimClock::now()) {
+        SimCatchUp(now);
+        if (Device.unplugged)
+            return SimFail(dev, L"Device disconnected");
+
+        SimInputReport report;
+        if (SimTakeReport(&report)) {
+            const size_t n = length < report.length ? length : report.length;
+            std::memcpy(data, report.bytes, n);
+            Device.lastError = nullptr;
+            return static_cast<int>(n);
+        }
+
+        // Nothing waits: sleep until the controller's next answer is due or
+        // the time-out ends, whichever comes first.
+        SimClock::time_point wake;
+        const bool arrival = SimNextArrival(&wake);
+        if (milliseconds >= 0) {
+            if (now >= deadline)
+                return 0;
+            if (!arrival || wake > deadline)
+                wake = deadline;
+        } else if (!arrival) {
+            return SimFail(dev, L"Blocking read with nothing that could arrive");
+        }
+        std::this_thread::sleep_until(wake);
+    }
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read(hid_device *dev, unsigned char *data,
+                                         size_t length)
+{
+    if (!SimIsHeld(dev))
+        return SimFail(dev, L"Invalid argument");
+    return hid_read_timeout(dev, data, length, Device.nonblocking ? 0 : -1);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *dev,
+                                                    int nonblock)
+{
+    if (!SimIsHeld(dev))
+        return SimFail(dev, L"Invalid argument");
+    Device.nonblocking = nonblock != 0;
+    return 0;
+}
+
+void HID_API_EXPORT HID_API_CALL hid_close(hid_device *dev)
+{
+    if (!SimIsHeld(dev))
+        return;
+    SimCatchUp(SimClock::now());
+    Device = hid_device_{};
+    SimClearRing();
+}
+
+HID_API_EXPORT const wchar_t *HID_API_CALL hid_error(hid_device *dev)
+{
+    const wchar_t *error = dev == &Device ? Device.lastError : Host.globalError;
+    return error != nullptr ? error : L"Success";
+}

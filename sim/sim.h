@@ -1,0 +1,165 @@
+// The simulated flight controller: hidapi's calls over an in-process peer.
+//
+// This library defines hid_init, hid_exit, hid_open, hid_write,
+// hid_read_timeout, hid_read, hid_close, hid_error and hid_set_nonblocking
+// with the signatures of <hidapi/hidapi.h>, so the program links either the
+// real hidapi or this.  There is one controller and at most one open handle.
+//
+// The conventions are those of hidapi over a hidraw device:
+// - hid_open(0x0483, 0x5750, nullptr) returns the handle while a controller
+//   is present and no handle is held, nullptr otherwise (any other vendor or
+//   product, or a serial number, never matches: the controller has none).
+// - hid_write takes the report id (0, the controller has no numbered
+//   reports) and up to 64 bytes of report data; it returns the number of
+//   bytes passed in, or -1 on a bad argument or once the controller is
+//   unplugged.
+// - hid_read_timeout hands out one input report without report id:
+//   min(length, size of the report) bytes are copied, 64 for every report
+//   the controller sends.  With nothing waiting it waits up to the given
+//   milliseconds, returning as soon as a report arrives, and returns 0 when
+//   none came.  It returns -1 once the controller is unplugged, even with
+//   reports still waiting.  A negative time-out (and hid_read in blocking
+//   mode) waits for the next report the controller will send; when nothing
+//   can ever arrive it returns -1 instead of hanging the only thread.
+// - The host's input buffer is a ring that holds at most SIM_RING_CAPACITY
+//   reports; while it is full, newly arriving reports are lost and the
+//   waiting ones kept.  It exists only while the handle is held: hid_open
+//   starts it empty, hid_close discards it, and reports that arrive while
+//   no handle is held are lost.
+//
+// Two modes.  Scripted (for tests): the controller never speaks by itself;
+// tests queue input reports with SimQueueReport or SimQueueFrame and read
+// back what the program wrote with SimWrittenReports.  Controller (the state
+// at program start, so an executable linked with this library finds a
+// controller without any set-up): the controller decodes every frame
+// written and answers valid ones SIM_REPLY_DELAY_MS later, never inside the
+// write call:
+//   reset (6, payload 0 0)              -> acknowledgement 15 with 06 00
+//   request (0, payload 05 00)          -> configuration reply 5, 54 bytes
+//   configuration write (5, 38 bytes)   -> stored in SimConfig, then
+//                                          acknowledgement 15 with 05 00
+// Frames with a wrong sync, length, end byte or checksum, or a payload of
+// the wrong size, are ignored.  There are no threads: the controller catches
+// up with the clock whenever one of the calls above (or SimQueueReport /
+// SimQueueFrame) runs.
+//
+// In both modes every output report written is recorded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum {
+    SIM_VENDOR_ID = 0x0483,      // the controller's USB vendor number
+    SIM_PRODUCT_ID = 0x5750,     // the controller's USB product number
+    SIM_REPORT_SIZE = 64,        // bytes of one report, without report id
+    SIM_RING_CAPACITY = 63,      // input reports the host's buffer holds
+    SIM_REPLY_DELAY_MS = 5,      // from receiving a frame to its answer
+                                 // reaching the host's buffer
+    SIM_SHORT_REPLY_LENGTH = 53, // configuration reply payload length under
+                                 // SIM_FAULT_SHORT_REPLY (the full one: 54)
+    SIM_WRITTEN_LOG_LIMIT = 100000, // output reports recorded at most; later
+                                    // ones are still delivered, not recorded
+};
+
+// Faults the controller can be switched into (controller mode).  The absent
+// controller and the pulled cable are SimSetPresent(false) and SimUnplug().
+enum SimFault {
+    SIM_FAULT_NO_ACK,         // commands are carried out, acknowledgements
+                              // (code 15) are never sent
+    SIM_FAULT_SHORT_REPLY,    // the configuration reply carries only
+                              // SIM_SHORT_REPLY_LENGTH payload bytes, with a
+                              // matching length field and checksum
+    SIM_FAULT_BAD_CHECKSUM,   // every answer's checksum field is one too big
+    SIM_FAULT_GARBAGE,        // a 64-byte report of noise (no sync) goes out
+                              // just before every answer
+    SIM_FAULT_COUNT,
+};
+
+// The controller's own configuration, in the order of its configuration
+// reply.  Multi-byte values are sent little-endian.
+struct SimConfigRecord {
+    uint8_t airframeType;      // airframe type, 1 to 8
+    uint8_t receiverType;      // receiver type, 1 to 4
+    uint16_t lowVoltage;       // low-battery warning, hundredths of a volt
+    uint16_t landingVoltage;   // automatic landing, hundredths of a volt
+    uint8_t failsafeMode;      // failsafe mode, 1 to 4
+    uint8_t byteSetting;       // whole-number setting of the basic page
+    int16_t attitudeGain;      // attitude gain, hundredths
+    int16_t heightGain;        // height gain, hundredths
+    int16_t gpsGain;           // GPS gain, hundredths
+    int16_t levelVelocity;     // horizontal velocity, tenths
+    int16_t verticalVelocity;  // vertical velocity, tenths
+    int16_t gimbalRollGain;    // gimbal roll value, hundredths
+    int16_t gimbalPitchGain;   // gimbal pitch value, hundredths
+    int16_t gainSettingA;      // signed whole-number setting of the gain page
+    int16_t gainSettingB;      // signed whole-number setting of the gain page
+    uint32_t infoValue1;       // values the controller reports; a
+    uint32_t infoValue2;       //   configuration write leaves them alone
+    uint32_t infoValue3;
+    uint32_t infoValue4;
+    uint8_t opaqueBytes[12];   // block the tool carries without reading it
+};
+
+// The configuration the controller answers with and a configuration write
+// replaces.  Starts as SIM_FACTORY_CONFIG (airframe 1, receiver 3, failsafe
+// 1, 10.91 V / 10.80 V, byte setting 15, gains 1.00, velocities 6.0 / 4.0,
+// gimbal 1.00 / 1.00, settings 0, info values 1 to 4, opaque block
+// 2 3 4 0 0 5 0 0 0 0 0 0).  Tests may read and change it directly.
+extern SimConfigRecord SimConfig;
+extern const SimConfigRecord SIM_FACTORY_CONFIG;
+
+// Resets everything and selects scripted mode: controller present, no
+// handle held, library not initialised, input buffer empty, nothing
+// recorded, open count 0, no fault, SimConfig back to the factory values.
+void SimUseScripted();
+
+// Resets everything as SimUseScripted does and selects controller mode, the
+// state at program start.
+void SimUseController();
+
+// Plugs the controller in (true) or takes it away (false).  Taking it away
+// while a handle is held is SimUnplug().  Plugging it in again does not
+// revive a handle opened before: the program must close it and open anew.
+void SimSetPresent(bool present);
+
+// The controller disappears in the middle of a session: every later read
+// and write on the held handle returns -1, waiting reports and answers in
+// flight are lost, and hid_open returns nullptr until SimSetPresent(true).
+// The handle stays held until hid_close.
+void SimUnplug();
+
+// Switches a controller fault on or off.  All are off after a reset.
+void SimSetFault(SimFault fault, bool on);
+
+// Puts one input report of arbitrary bytes into the host's buffer, as if
+// the controller had just sent it, behind any answer already due.
+//   bytes  the report data, without report id
+//   n      its size, 1 to SIM_REPORT_SIZE; a read returns at most n bytes
+// Returns 1 when queued, 0 when the report is lost (no handle held,
+// controller unplugged, buffer full), -1 when bytes is nullptr or n is out
+// of range.
+int SimQueueReport(const uint8_t *bytes, size_t n);
+
+// Queues a valid input frame: 55 AA, command, length n, payload, checksum,
+// 16, zero padding to a 64-byte report.
+//   payload  may be nullptr when n is 0
+//   n        payload length, at most 55
+// Returns as SimQueueReport; -1 also when n is above 55.
+int SimQueueFrame(uint16_t command, const uint8_t *payload, uint16_t n);
+
+// Every output report accepted by hid_write since the last reset, oldest
+// first, each exactly the bytes passed in (report id first, 65 bytes for
+// a full report).
+const std::vector<std::vector<uint8_t>> &SimWrittenReports();
+
+// Number of successful hid_open calls since the last reset.
+int SimOpenCount();
+
+// True from a successful hid_open until its hid_close (also while
+// unplugged: the handle is still held).
+bool SimIsOpen();
+
+// True between hid_init (or the first hid_open) and hid_exit.
+bool SimIsInitialised();

@@ -1,0 +1,72 @@
+// Shared set-up of the test programs; see support.h.
+#include "tests/support.h"
+
+#include "app/callbacks.h"
+#include "app/shell.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+void StartRuntime()
+{
+    static bool started = false;
+    if (!started) {
+        static char name[] = "rotordesk-test";
+        static char *argv[] = {name, nullptr};
+        SetCallbackTable(CallbackTable, CallbackTableSize);
+        ASSERT_EQ(InitCVIRTE(nullptr, argv, nullptr), 1) << "set QT_QPA_PLATFORM=offscreen";
+        started = true;
+    }
+    UiTestEnable(1);
+    UiTestClearPopups();
+    UiTestWhilePopupOpen({});
+}
+
+std::string ScratchDir(const std::string &name)
+{
+    const char *base = std::getenv("ROTORDESK_TEST_TMP");
+    fs::path dir = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                   ("rotordesk-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::string UseScratchPreference(const std::string &name)
+{
+    const std::string dir = ScratchDir(name);
+    setenv("ROTORDESK_CONFIG_DIR", dir.c_str(), 1);
+    return PreferencePath();
+}
+
+std::vector<uint8_t> ReadBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool FileExists(const std::string &path)
+{
+    return fs::exists(path);
+}
+
+void LoadAndShowPanels(uint8_t language)
+{
+    LanguageSetting = language;
+    ASSERT_EQ(LoadPanelSet(), 0);
+    DisplayPanel(MAIN_PANEL);
+}

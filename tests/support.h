@@ -1,0 +1,27 @@
+// Shared set-up of the test programs: the runtime on the offscreen screen,
+// the program's callback table, the pop-up recorder, scratch folders and
+// files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Starts the runtime once per test program (offscreen), installs the
+// callback table and turns the ui test seam on.  Call it in every test.
+void StartRuntime();
+
+// A new, empty folder for one test, under the build tree.
+std::string ScratchDir(const std::string &name);
+
+// Points the preference file at a fresh scratch folder and returns the
+// preference file's path (the file itself is not created).
+std::string UseScratchPreference(const std::string &name);
+
+std::vector<uint8_t> ReadBytes(const std::string &path);
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+bool FileExists(const std::string &path);
+
+// Loads the nine panels of `language` (1 Chinese, 2 English) as start-up
+// does and shows the main window; fails the test when a panel will not load.
+void LoadAndShowPanels(uint8_t language);

@@ -1,0 +1,551 @@
+// The simulated controller as the program meets it through hidapi: the
+// hidraw conventions of reads and writes, and the controller's answers to
+// the frames it is sent.
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <hidapi/hidapi.h>
+
+#include "sim/sim.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+Bytes Le16(uint16_t value)
+{
+    return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+}
+
+// An input frame as the controller sends it, padded to a 64-byte report.
+Bytes Frame(uint16_t command, const Bytes &payload)
+{
+    uint16_t sum = 0;
+    for (uint8_t b : payload)
+        sum = static_cast<uint16_t>(sum + b);
+    Bytes frame = {0x55, 0xAA};
+    for (uint8_t b : Le16(command))
+        frame.push_back(b);
+    for (uint8_t b : Le16(static_cast<uint16_t>(payload.size())))
+        frame.push_back(b);
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    for (uint8_t b : Le16(sum))
+        frame.push_back(b);
+    frame.push_back(0x16);
+    frame.resize(64, 0);
+    return frame;
+}
+
+// The 65-byte output report that carries a frame: report id 0, then Frame.
+Bytes OutputReport(uint16_t command, const Bytes &payload)
+{
+    Bytes report = {0x00};
+    const Bytes frame = Frame(command, payload);
+    report.insert(report.end(), frame.begin(), frame.end());
+    return report;
+}
+
+Bytes With(Bytes bytes, size_t offset, uint8_t value)
+{
+    bytes[offset] = value;
+    return bytes;
+}
+
+int Write(hid_device *dev, const Bytes &report)
+{
+    return hid_write(dev, report.data(), report.size());
+}
+
+// Reads one report with the program's buffer size; *result gets the return.
+Bytes Read(hid_device *dev, int milliseconds, int *result)
+{
+    uint8_t buffer[65];
+    *result = hid_read_timeout(dev, buffer, sizeof buffer, milliseconds);
+    return Bytes(buffer, buffer + (*result > 0 ? *result : 0));
+}
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+hid_device *OpenController()
+{
+    return hid_open(SIM_VENDOR_ID, SIM_PRODUCT_ID, nullptr);
+}
+
+// ---- hidapi conventions (scripted mode) ----------------------------------
+
+struct OpenCase {
+    const char *name;
+    bool present;
+    unsigned short vendor;
+    unsigned short product;
+    const wchar_t *serial;
+    bool opened;
+};
+
+TEST(SimHidapi, OpenFindsOnlyAPresentController)
+{
+    const OpenCase cases[] = {
+        {"present, matching ids", true, 0x0483, 0x5750, nullptr, true},
+        {"absent", false, 0x0483, 0x5750, nullptr, false},
+        {"other vendor", true, 0x0484, 0x5750, nullptr, false},
+        {"other product", true, 0x0483, 0x5751, nullptr, false},
+        {"serial number asked for", true, 0x0483, 0x5750, L"1", false},
+    };
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseScripted();
+        SimSetPresent(c.present);
+
+        hid_device *dev = hid_open(c.vendor, c.product, c.serial);
+
+        EXPECT_EQ(dev != nullptr, c.opened);
+        EXPECT_EQ(SimIsOpen(), c.opened);
+        EXPECT_EQ(SimOpenCount(), c.opened ? 1 : 0);
+        hid_close(dev);
+        EXPECT_FALSE(SimIsOpen());
+    }
+}
+
+TEST(SimHidapi, OnlyOneHandleAtATimeAndCloseAllowsReopening)
+{
+    SimUseScripted();
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(OpenController(), nullptr);
+
+    hid_close(dev);
+    hid_exit();
+    EXPECT_FALSE(SimIsInitialised());
+    EXPECT_NE(OpenController(), nullptr);
+    EXPECT_TRUE(SimIsInitialised());
+    EXPECT_EQ(SimOpenCount(), 2);
+}
+
+struct ReadSizeCase {
+    const char *name;
+    size_t queued;      // bytes the controller sent
+    size_t asked;       // buffer length passed to the read
+    int expected;       // bytes handed out
+};
+
+TEST(SimHidapi, ReadHandsOutOneReportWithoutReportId)
+{
+    const ReadSizeCase cases[] = {
+        {"program's 65-byte buffer gets the 64 bytes", 64, 65, 64},
+        {"exact size", 64, 64, 64},
+        {"smaller buffer gets the start", 64, 10, 10},
+        {"short report stays short", 5, 65, 5},
+    };
+    for (const ReadSizeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseScripted();
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        Bytes sent(c.queued);
+        for (size_t i = 0; i < sent.size(); i++)
+            sent[i] = static_cast<uint8_t>(0x55 + i);
+        ASSERT_EQ(SimQueueReport(sent.data(), sent.size()), 1);
+
+        uint8_t buffer[80];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        const int result = hid_read_timeout(dev, buffer, c.asked, 100);
+
+        ASSERT_EQ(result, c.expected);
+        EXPECT_TRUE(std::equal(buffer, buffer + result, sent.begin()));
+        EXPECT_EQ(buffer[result], 0xEE) << "wrote past the bytes it returned";
+        EXPECT_EQ(hid_read_timeout(dev, buffer, sizeof buffer, 0), 0)
+            << "the rest of the report must not come as a second report";
+        hid_close(dev);
+    }
+}
+
+TEST(SimHidapi, ReadWithNothingWaitingReturnsZeroAfterTheTimeOut)
+{
+    for (int timeout : {0, 60}) {
+        SCOPED_TRACE(timeout);
+        SimUseScripted();
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        int result = -2;
+
+        const Clock::time_point start = Clock::now();
+        Read(dev, timeout, &result);
+        const double elapsed = MillisecondsSince(start);
+
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(elapsed, timeout);
+        EXPECT_LT(elapsed, timeout + 500);
+        hid_close(dev);
+    }
+}
+
+TEST(SimHidapi, NonblockingReadReturnsAtOnceAndBlockingReadCannotHang)
+{
+    SimUseScripted();
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    uint8_t buffer[65];
+
+    // Scripted: nothing can arrive during the call, so blocking fails.
+    EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), -1);
+    ASSERT_EQ(hid_set_nonblocking(dev, 1), 0);
+    EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), 0);
+    const Bytes ack = Frame(15, {0x06, 0x00});
+    ASSERT_EQ(SimQueueReport(ack.data(), ack.size()), 1);
+    EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), 64);
+    EXPECT_EQ(Bytes(buffer, buffer + 64), ack);
+    hid_close(dev);
+}
+
+TEST(SimHidapi, UnpluggedHandleFailsUntilClosedAndOpenedAgain)
+{
+    SimUseScripted();
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    const Bytes ack = Frame(15, {0x05, 0x00});
+    ASSERT_EQ(SimQueueReport(ack.data(), ack.size()), 1);
+
+    SimUnplug();
+
+    int result = 0;
+    Read(dev, 50, &result);
+    EXPECT_EQ(result, -1) << "a waiting report must not hide the unplug";
+    EXPECT_EQ(Write(dev, OutputReport(6, {0, 0})), -1);
+    EXPECT_TRUE(SimWrittenReports().empty());
+    EXPECT_TRUE(SimIsOpen());
+    EXPECT_EQ(OpenController(), nullptr);
+
+    hid_close(dev);
+    SimSetPresent(true);
+    dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    Read(dev, 0, &result);
+    EXPECT_EQ(result, 0) << "reports from before the unplug are gone";
+    EXPECT_EQ(Write(dev, OutputReport(6, {0, 0})), 65);
+    EXPECT_EQ(SimOpenCount(), 2);
+    hid_close(dev);
+}
+
+TEST(SimHidapi, BufferHolds63ReportsAndLosesNewOnesWhenFull)
+{
+    SimUseScripted();
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    for (int i = 0; i < 64; i++) {
+        const Bytes report = Frame(1, {static_cast<uint8_t>(i)});
+        EXPECT_EQ(SimQueueReport(report.data(), report.size()), i < 63 ? 1 : 0)
+            << "report " << i;
+    }
+
+    for (int i = 0; i < 63; i++) {
+        int result = 0;
+        const Bytes got = Read(dev, 0, &result);
+        ASSERT_EQ(result, 64) << "report " << i;
+        EXPECT_EQ(got, Frame(1, {static_cast<uint8_t>(i)})) << "report " << i;
+    }
+    int result = -2;
+    Read(dev, 0, &result);
+    EXPECT_EQ(result, 0) << "the 64th report was kept";
+
+    const Bytes later = Frame(1, {0xFF});
+    EXPECT_EQ(SimQueueReport(later.data(), later.size()), 1);
+    hid_close(dev);
+}
+
+TEST(SimHidapi, ReportsArrivingWithoutAnOpenHandleAreLost)
+{
+    SimUseScripted();
+    const Bytes ack = Frame(15, {0x06, 0x00});
+    EXPECT_EQ(SimQueueReport(ack.data(), ack.size()), 0);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(SimQueueReport(ack.data(), ack.size()), 1);
+    hid_close(dev);
+
+    dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    int result = -2;
+    Read(dev, 0, &result);
+    EXPECT_EQ(result, 0);
+    hid_close(dev);
+}
+
+TEST(SimHidapi, WriteRecordsEveryReportExactlyAsPassedIn)
+{
+    SimUseScripted();
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    const Bytes reset = OutputReport(6, {0, 0});
+    const Bytes shortReport = {0x00, 0x55, 0xAA, 0x01};
+
+    EXPECT_EQ(Write(dev, reset), 65);
+    EXPECT_EQ(Write(dev, shortReport), 4);
+
+    const std::vector<Bytes> expected = {reset, shortReport};
+    EXPECT_EQ(SimWrittenReports(), expected);
+    hid_close(dev);
+}
+
+struct BadWriteCase {
+    const char *name;
+    bool closedFirst;
+    Bytes report;
+    size_t length;
+    bool nullData;
+};
+
+TEST(SimHidapi, BadWritesFailAndAreNotRecorded)
+{
+    const Bytes reset = OutputReport(6, {0, 0});
+    Bytes longer = reset;
+    longer.push_back(0);
+    const BadWriteCase cases[] = {
+        {"no data", false, reset, 65, true},
+        {"zero length", false, reset, 0, false},
+        {"longer than the report", false, longer, 66, false},
+        {"numbered report", false, With(reset, 0, 1), 65, false},
+        {"handle already closed", true, reset, 65, false},
+    };
+    for (const BadWriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseScripted();
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        if (c.closedFirst)
+            hid_close(dev);
+
+        EXPECT_EQ(hid_write(dev, c.nullData ? nullptr : c.report.data(), c.length), -1);
+
+        EXPECT_TRUE(SimWrittenReports().empty());
+        hid_close(dev);
+    }
+    EXPECT_EQ(hid_write(nullptr, reset.data(), reset.size()), -1);
+}
+
+// ---- the controller ------------------------------------------------------
+
+// The factory configuration reply: settings, info values 1 to 4, opaque
+// block.
+const Bytes FACTORY_REPLY = {
+    0x01, 0x03, 0x43, 0x04, 0x38, 0x04, 0x01, 0x0F, 0x64, 0x00, 0x64, 0x00,
+    0x64, 0x00, 0x3C, 0x00, 0x28, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x00,
+    0x00, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00,
+    0x02, 0x03, 0x04, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+const Bytes CONFIG_REQUEST = OutputReport(0, {0x05, 0x00});
+const Bytes RESET = OutputReport(6, {0x00, 0x00});
+
+class SimController : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimUseController();
+        dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+    }
+
+    void TearDown() override { hid_close(dev); }
+
+    // Fails unless nothing more arrives within a time in which any answer
+    // would have come.
+    void ExpectSilence()
+    {
+        int result = -2;
+        const Bytes got = Read(dev, 10 * SIM_REPLY_DELAY_MS, &result);
+        EXPECT_EQ(result, 0) << "unexpected report of " << got.size() << " bytes";
+    }
+
+    hid_device *dev = nullptr;
+};
+
+TEST_F(SimController, ResetIsAcknowledgedOnALaterRead)
+{
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(Write(dev, RESET), 65);
+
+    int result = 0;
+    const Bytes got = Read(dev, 1000, &result);
+    const double elapsed = MillisecondsSince(start);
+
+    ASSERT_EQ(result, 64);
+    EXPECT_EQ(got, Frame(15, {0x06, 0x00}));
+    EXPECT_GE(elapsed, SIM_REPLY_DELAY_MS) << "answered inside the write";
+    EXPECT_LT(elapsed, 500) << "the read waited past the answer";
+    EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{RESET});
+    ExpectSilence();
+}
+
+TEST_F(SimController, ConfigurationRequestIsAnsweredWithThe54ByteReply)
+{
+    ASSERT_EQ(Write(dev, CONFIG_REQUEST), 65);
+
+    int result = 0;
+    const Bytes got = Read(dev, 1000, &result);
+
+    ASSERT_EQ(result, 64);
+    EXPECT_EQ(got, Frame(5, FACTORY_REPLY));
+    // Header, then the checksum 775 and the end byte behind the payload.
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 6),
+              (Bytes{0x55, 0xAA, 0x05, 0x00, 0x36, 0x00}));
+    EXPECT_EQ(Bytes(got.begin() + 60, got.end()), (Bytes{0x07, 0x03, 0x16, 0x00}));
+    ExpectSilence();
+}
+
+TEST_F(SimController, ConfigurationWriteIsStoredAndAcknowledged)
+{
+    const Bytes settings = {
+        0x02, 0x04, 0xD0, 0x07, 0xB8, 0x0B, 0x03, 0x2A,  // 2, 4, 20.00 V, 30.00 V, 3, 42
+        0xCE, 0xFF, 0x96, 0x00, 0xC8, 0x00,              // gains -50, 150, 200
+        0x3E, 0x00, 0x2D, 0x00,                          // velocities 62, 45
+        0x9C, 0xFF, 0x78, 0x00,                          // gimbal -100, 120
+        0xFF, 0xFF, 0x07, 0x00,                          // settings -1, 7
+    };
+    const Bytes opaque = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
+                          0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB};
+    Bytes write = settings;
+    write.insert(write.end(), opaque.begin(), opaque.end());
+    ASSERT_EQ(write.size(), 38u);
+
+    ASSERT_EQ(Write(dev, OutputReport(5, write)), 65);
+    int result = 0;
+    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x05, 0x00}));
+    EXPECT_EQ(SimConfig.attitudeGain, -50);
+    EXPECT_EQ(SimConfig.lowVoltage, 2000);
+
+    // The info values are not part of a write and stay as they were.
+    Bytes reply = settings;
+    const Bytes info = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    reply.insert(reply.end(), info.begin(), info.end());
+    reply.insert(reply.end(), opaque.begin(), opaque.end());
+    ASSERT_EQ(Write(dev, CONFIG_REQUEST), 65);
+    EXPECT_EQ(Read(dev, 1000, &result), Frame(5, reply));
+    ExpectSilence();
+}
+
+struct IgnoredCase {
+    const char *name;
+    Bytes report;
+};
+
+TEST(SimControllerFrames, InvalidFramesGetNoAnswer)
+{
+    // Offsets in the output report: 1, 2 sync, 5 length, 9 checksum, 11 end.
+    const IgnoredCase cases[] = {
+        {"wrong checksum", With(CONFIG_REQUEST, 9, 0x06)},
+        {"end byte 17", With(CONFIG_REQUEST, 11, 0x17)},
+        {"sync AA 55", With(With(CONFIG_REQUEST, 1, 0xAA), 2, 0x55)},
+        {"length beyond the report", With(CONFIG_REQUEST, 5, 56)},
+        {"request of one byte", OutputReport(0, {0x05})},
+        {"configuration write one byte short", OutputReport(5, Bytes(37, 2))},
+        {"reset of three bytes", OutputReport(6, {0, 0, 0})},
+    };
+    for (const IgnoredCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseController();
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+
+        ASSERT_EQ(Write(dev, c.report), 65);
+        ASSERT_EQ(Write(dev, RESET), 65);
+
+        // The controller answers in order, so an answer to the bad frame
+        // would come first.
+        int result = 0;
+        EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+        Read(dev, 10 * SIM_REPLY_DELAY_MS, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(SimConfig.airframeType, SIM_FACTORY_CONFIG.airframeType);
+        hid_close(dev);
+    }
+}
+
+struct FaultCase {
+    const char *name;
+    SimFault fault;
+    Bytes written;
+    std::vector<Bytes> answers;  // every report that must arrive, in order
+};
+
+TEST(SimControllerFrames, FaultsSpoilTheAnswers)
+{
+    const Bytes shortReply(FACTORY_REPLY.begin(), FACTORY_REPLY.begin() + 53);
+    const FaultCase cases[] = {
+        {"no acknowledgement of a reset", SIM_FAULT_NO_ACK, RESET, {}},
+        {"no acknowledgement of a write", SIM_FAULT_NO_ACK,
+         OutputReport(5, Bytes(38, 1)), {}},
+        {"a request is still answered", SIM_FAULT_NO_ACK, CONFIG_REQUEST,
+         {Frame(5, FACTORY_REPLY)}},
+        {"short configuration reply", SIM_FAULT_SHORT_REPLY, CONFIG_REQUEST,
+         {Frame(5, shortReply)}},
+        {"checksum one too big", SIM_FAULT_BAD_CHECKSUM, RESET,
+         {With(Frame(15, {0x06, 0x00}), 8, 0x07)}},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseController();
+        SimSetFault(c.fault, true);
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+
+        ASSERT_EQ(Write(dev, c.written), 65);
+
+        int result = 0;
+        for (const Bytes &answer : c.answers)
+            EXPECT_EQ(Read(dev, 1000, &result), answer);
+        Read(dev, 10 * SIM_REPLY_DELAY_MS, &result);
+        EXPECT_EQ(result, 0);
+        hid_close(dev);
+    }
+}
+
+TEST_F(SimController, GarbageComesBeforeTheAnswer)
+{
+    SimSetFault(SIM_FAULT_GARBAGE, true);
+    ASSERT_EQ(Write(dev, RESET), 65);
+
+    int result = 0;
+    const Bytes noise = Read(dev, 1000, &result);
+    ASSERT_EQ(result, 64);
+    EXPECT_FALSE(noise[0] == 0x55 && noise[1] == 0xAA) << "noise carries a sync";
+    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+
+    SimSetFault(SIM_FAULT_GARBAGE, false);
+    ASSERT_EQ(Write(dev, RESET), 65);
+    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+    ExpectSilence();
+}
+
+TEST_F(SimController, BlockingReadWaitsForTheAnswer)
+{
+    ASSERT_EQ(Write(dev, RESET), 65);
+    uint8_t buffer[65];
+
+    ASSERT_EQ(hid_read(dev, buffer, sizeof buffer), 64);
+    EXPECT_EQ(Bytes(buffer, buffer + 64), Frame(15, {0x06, 0x00}));
+}
+
+TEST_F(SimController, UnplugLosesTheAnswerInFlight)
+{
+    ASSERT_EQ(Write(dev, RESET), 65);
+    SimUnplug();
+    int result = 0;
+    Read(dev, 10 * SIM_REPLY_DELAY_MS, &result);
+    EXPECT_EQ(result, -1);
+
+    hid_close(dev);
+    SimSetPresent(true);
+    dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    ExpectSilence();
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The ui layer as the program and the operator meet it: events only from
+// the operator, single-precision numerics, timers, callbacks that never
+// overlap, pop-ups, resource files and plain files.
+#include "app/callbacks.h"
+#include "app/shell.h"
+#include "tests/support.h"
+#include "ui/panels.h"
+#include "ui/resource.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Event {
+    int panel, control, event;
+};
+std::vector<Event> events;
+
+int Record(int panel, int control, int event, void *, int, int)
+{
+    events.push_back({panel, control, event});
+    return 0;
+}
+
+const char *const CALLBACK_NAMES[] = {
+    "ComConfig", "SendTimer", "RecTimer", "Language", "ExitSystem", "ReadConfigData",
+    "SendConfigData", "ResetSystem", "CheckSensor", "ExitSensorCheck", "ResumeFactory",
+    "LoadConfigFile", "CreateConfigFile", "SetLowBattery", "SetBatteryLanding", "BatteryType",
+    "SetAttiGain", "SetHeightGain", "SetGPSGain", "SetLevelVelocity", "SetVertiVelocity",
+    "SetGimbalRoll", "SetGimbalPitch", "CalibCompass", "CalibRCRange", "CalibRCCenter",
+    "CalibRCRev", "CalibTimer", "air_type1", "air_type2", "air_type3", "air_type4", "air_type5",
+    "air_type6", "air_type7", "air_type8", "receiver1", "receiver2", "receiver3", "receiver4",
+    "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
+    "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
+    "AircraftType8"};
+
+// The main panel's callback names, each bound to Record unless `swap` names
+// another function for it.
+std::vector<CallbackEntry> RecordingTable(const char *swapName = "", CtrlCallbackPtr swap = nullptr)
+{
+    std::vector<CallbackEntry> table;
+    for (const char *name : CALLBACK_NAMES)
+        table.push_back({name, std::strcmp(name, swapName) == 0 ? swap : Record});
+    return table;
+}
+
+// The real main window of the English file with a recording callback on
+// every control, so that tests see each event raised.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartRuntime();
+        Load(RecordingTable());
+    }
+    void Load(std::vector<CallbackEntry> callbacks)
+    {
+        if (panel > 0)
+            DiscardPanel(panel);
+        table = std::move(callbacks);
+        SetCallbackTable(table.data(), int(table.size()));
+        panel = LoadPanel(0, "ue.u", RESOURCE_MAIN);
+        ASSERT_GT(panel, 0);
+        GetPanelHandleFromTabPage(panel, CONFIG_TABS, BASIC_PAGE_INDEX, &basic);
+        GetPanelHandleFromTabPage(panel, CONFIG_TABS, GAIN_PAGE_INDEX, &gain);
+        GetPanelHandleFromTabPage(panel, CONFIG_TABS, MONITOR_PAGE_INDEX, &monitor);
+        DisplayPanel(panel);
+        events.clear();
+    }
+    void TearDown() override
+    {
+        DiscardPanel(panel);
+        SetCallbackTable(CallbackTable, CallbackTableSize);
+    }
+    std::vector<CallbackEntry> table;
+    int panel = 0, basic = 0, gain = 0, monitor = 0;
+};
+
+TEST_F(UiTest, ValuesWrittenByTheProgramRaiseNoEvent)
+{
+    EXPECT_EQ(SetCtrlVal(panel, CONNECT_SWITCH, 1), 0);
+    EXPECT_EQ(SetCtrlVal(basic, BASIC_AIRFRAME_3, 1), 0);
+    EXPECT_EQ(SetCtrlVal(basic, BASIC_LOW_VOLTAGE, 7.47), 0);
+    EXPECT_EQ(SetCtrlVal(basic, BASIC_BATTERY_TYPE, 2), 0);
+    EXPECT_EQ(SetCtrlVal(gain, GAIN_ATTITUDE, -1.5), 0);
+    EXPECT_EQ(SetCtrlVal(monitor, MONITOR_REVERSE_2, 1), 0);
+    EXPECT_EQ(SetCtrlAttribute(basic, BASIC_LOW_VOLTAGE, ATTR_MAX_VALUE, 5.0), 0);
+    UiTestFlush();
+    UiTestRunUntil([] { return false; }, 30);  // let the screen catch up
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(UiTestShownText(basic, BASIC_LOW_VOLTAGE), "5.00 V");  // coerced to the new maximum
+    EXPECT_EQ(UiTestShownText(gain, GAIN_ATTITUDE), "-1.50");
+}
+
+TEST_F(UiTest, OperatorActionsRaiseTheirEvents)
+{
+    UiTestClick(panel, READ_BUTTON);
+    UiTestClick(panel, CONNECT_SWITCH);
+    UiTestEnterValue(gain, GAIN_HEIGHT, 2.5);
+    UiTestChooseItem(basic, BASIC_BATTERY_TYPE, 3);
+    UiTestDoubleClick(basic, AIRFRAME_VIEW_4);
+    const std::vector<std::vector<int>> expected = {
+        {panel, READ_BUTTON, EVENT_COMMIT},
+        {panel, CONNECT_SWITCH, EVENT_VAL_CHANGED},
+        {panel, CONNECT_SWITCH, EVENT_COMMIT},
+        {gain, GAIN_HEIGHT, EVENT_VAL_CHANGED},
+        {gain, GAIN_HEIGHT, EVENT_COMMIT},
+        {basic, BASIC_BATTERY_TYPE, EVENT_VAL_CHANGED},
+        {basic, BASIC_BATTERY_TYPE, EVENT_COMMIT},
+        {basic, AIRFRAME_VIEW_4, EVENT_LEFT_DOUBLE_CLICK},
+    };
+    std::vector<std::vector<int>> seen;
+    for (const Event &e : events)
+        seen.push_back({e.panel, e.control, e.event});
+    EXPECT_EQ(seen, expected);
+    int value = 0;
+    GetCtrlVal(panel, CONNECT_SWITCH, &value);
+    EXPECT_EQ(value, 1);
+    GetCtrlVal(basic, BASIC_BATTERY_TYPE, &value);
+    EXPECT_EQ(value, 3);  // item 3 of "Choose…", 2S … carries value 3
+}
+
+TEST_F(UiTest, NumericsHoldSinglePrecisionAndKeepFinerEntries)
+{
+    UiTestEnterValue(basic, BASIC_LOW_VOLTAGE, 7.2);
+    float single = 0;
+    double widened = 0;
+    GetCtrlVal(basic, BASIC_LOW_VOLTAGE, &single);
+    GetCtrlVal(basic, BASIC_LOW_VOLTAGE, &widened);
+    EXPECT_EQ(single, 7.2f);
+    EXPECT_EQ(widened, double(7.2f));  // 7.19999980926..., not 7.2
+    EXPECT_LT(widened * 100, 720.0);
+
+    UiTestEnterValue(gain, GAIN_ATTITUDE, 1.237);  // typed past the shown places
+    GetCtrlVal(gain, GAIN_ATTITUDE, &single);
+    EXPECT_EQ(single, 1.237f);
+    EXPECT_EQ(UiTestShownText(gain, GAIN_ATTITUDE), "1.24");
+
+    // limits coerce the value; a lower minimum than maximum keeps both apart
+    SetCtrlVal(basic, BASIC_LANDING_VOLTAGE, 20.0);
+    SetCtrlAttribute(basic, BASIC_LANDING_VOLTAGE, ATTR_MAX_VALUE, 8.7);
+    SetCtrlAttribute(basic, BASIC_LANDING_VOLTAGE, ATTR_MIN_VALUE, 7.0);
+    GetCtrlVal(basic, BASIC_LANDING_VOLTAGE, &widened);
+    EXPECT_LE(widened, 8.7);
+    EXPECT_GT(widened, 8.69);
+    SetCtrlVal(basic, BASIC_LANDING_VOLTAGE, 1.0);
+    GetCtrlVal(basic, BASIC_LANDING_VOLTAGE, &single);
+    EXPECT_EQ(single, 7.0f);
+}
+
+TEST_F(UiTest, ValueKindsAreChecked)
+{
+    int i = 0;
+    float f = 0;
+    char text[8];
+    EXPECT_EQ(GetCtrlVal(basic, BASIC_LOW_VOLTAGE, &i), UI_ERR_TYPE);
+    EXPECT_EQ(GetCtrlVal(panel, CONNECT_SWITCH, &f), UI_ERR_TYPE);
+    EXPECT_EQ(SetCtrlVal(monitor, MONITOR_CALIB_STATUS, 3), UI_ERR_TYPE);
+    EXPECT_EQ(SetCtrlVal(basic, BASIC_BATTERY_TYPE, 9), UI_ERR_ARGUMENT);  // no such item
+    EXPECT_EQ(SetCtrlVal(panel, BASIC_LOW_VOLTAGE, 1.0), UI_ERR_CONTROL);  // lies on a page
+    EXPECT_EQ(SetCtrlVal(9999, LINK_LED, 1), UI_ERR_HANDLE);
+    EXPECT_EQ(SetCtrlAttribute(panel, READ_BUTTON, ATTR_ENABLED, 1), UI_ERR_TYPE);
+    // a long text is cut to the buffer, always terminated
+    SetCtrlVal(monitor, MONITOR_CALIB_STATUS, "Compass...");
+    EXPECT_EQ(GetCtrlVal(monitor, MONITOR_CALIB_STATUS, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Compass");
+}
+
+TEST_F(UiTest, DisplaysShowTheirValuesAtTheirPrecision)
+{
+    int sensor = 0;
+    GetPanelHandleFromTabPage(panel, SENSOR_TABS, SENSOR_PAGE_INDEX, &sensor);
+    SetCtrlVal(sensor, SENSOR_GPS_COORD_1, -123.456789);
+    SetCtrlVal(sensor, SENSOR_VALUE_14, 6553.5);
+    SetCtrlVal(sensor, SENSOR_GPS_TIME, 123456789);
+    SetCtrlVal(monitor, MONITOR_CALIB_STATUS, "行程校准...");
+    EXPECT_EQ(UiTestShownText(sensor, SENSOR_GPS_COORD_1), "-123.4567890");
+    EXPECT_EQ(UiTestShownText(sensor, SENSOR_VALUE_14), "6553.5");
+    EXPECT_EQ(UiTestShownText(sensor, SENSOR_GPS_TIME), "123456789");
+    EXPECT_EQ(UiTestShownText(monitor, MONITOR_CALIB_STATUS), "行程校准...");
+    double coordinate = 0;
+    GetCtrlVal(sensor, SENSOR_GPS_COORD_1, &coordinate);
+    EXPECT_EQ(coordinate, -123.456789);  // a double, not rounded to single
+}
+
+TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
+{
+    SetCtrlAttribute(monitor, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 1);
+    SetCtrlAttribute(monitor, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, "-->Push Throttle In Midpoint");
+    EXPECT_TRUE(UiTestControlShown(monitor, MONITOR_CALIB_COUNTDOWN));
+    char label[64];
+    GetCtrlAttribute(monitor, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, label, sizeof label);
+    EXPECT_STREQ(label, "-->Push Throttle In Midpoint");
+
+    SetCtrlAttribute(monitor, MONITOR_CALIB_COMPASS, ATTR_DIMMED, 1);
+    EXPECT_EQ(UiTestClick(monitor, MONITOR_CALIB_COMPASS), -1);  // a dimmed button takes no click
+    EXPECT_TRUE(events.empty());
+    SetCtrlAttribute(panel, CONFIG_TABS, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(panel, SENSOR_TABS, ATTR_VISIBLE, 1);
+    EXPECT_FALSE(UiTestControlShown(panel, CONFIG_TABS));
+    EXPECT_TRUE(UiTestControlShown(panel, SENSOR_TABS));
+    int index = -1;
+    UiTestShowTabPage(panel, CONFIG_TABS, GAIN_PAGE_INDEX);
+    GetActiveTabPage(panel, CONFIG_TABS, &index);
+    EXPECT_EQ(index, GAIN_PAGE_INDEX);
+}
+
+TEST_F(UiTest, TimersTickOnlyWhileEnabled)
+{
+    EXPECT_EQ(UiTestTick(panel, SEND_TIMER), 0);  // disabled as loaded
+    SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 1);
+    // the real timer runs: ticks reach the callback within its interval
+    EXPECT_TRUE(UiTestRunUntil([] { return events.size() >= 3; }, 2000));
+    SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 0);
+    for (const Event &e : events) {
+        EXPECT_EQ(e.control, SEND_TIMER);
+        EXPECT_EQ(e.event, EVENT_TIMER_TICK);
+    }
+    events.clear();
+    UiTestRunUntil([] { return false; }, 250);  // more than two intervals
+    EXPECT_TRUE(events.empty());
+}
+
+// A callback that shows a pop-up; while it is open the other timer fires.
+int ticksInsidePopup = -1;
+int ShowPopupAndTick(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    UiTestWhilePopupOpen([panel] { ticksInsidePopup = UiTestTick(panel, RECEIVE_TIMER); });
+    MessagePopup("Message", "Write Successful！");
+    UiTestWhilePopupOpen({});
+    return 0;
+}
+
+TEST_F(UiTest, TickDuringAnotherCallbackOrItsPopupIsDropped)
+{
+    Load(RecordingTable("SendTimer", ShowPopupAndTick));
+    SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 1);
+    SetCtrlAttribute(panel, RECEIVE_TIMER, ATTR_ENABLED, 1);
+    events.clear();
+    ticksInsidePopup = -1;
+    EXPECT_EQ(UiTestTick(panel, SEND_TIMER), 1);
+    EXPECT_EQ(ticksInsidePopup, 0);   // dropped while the pop-up was open
+    EXPECT_TRUE(events.empty());      // neither queued nor run afterwards
+    ASSERT_EQ(UiTestPopups().size(), 1u);
+    EXPECT_EQ(UiTestPopups()[0].title, "Message");
+    EXPECT_EQ(UiTestPopups()[0].text, "Write Successful！");
+    EXPECT_EQ(UiTestTick(panel, RECEIVE_TIMER), 1);  // free again afterwards
+    EXPECT_EQ(events.size(), 1u);
+    SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(panel, RECEIVE_TIMER, ATTR_ENABLED, 0);
+}
+
+TEST_F(UiTest, FileDialogIsAnsweredThroughTheSeam)
+{
+    char path[MAX_PATHNAME_LEN];
+    UiTestAnswerNextFileDialog("/tmp/settings/Config.cfg");
+    UiTestAnswerNextFileDialog("", true);
+    const int chosen = FileSelectPopup("/tmp", "Config.cfg", "Config.cfg", "请输入数据文件名",
+                                       VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
+    EXPECT_GT(chosen, 0);
+    EXPECT_STREQ(path, "/tmp/settings/Config.cfg");
+    EXPECT_EQ(FileSelectPopup("/tmp", "*.cfg", "*.cfg", "请输入数据文件名", VAL_OK_BUTTON, 0, 0, 1,
+                              1, path),
+              0);
+    ASSERT_EQ(UiTestFileDialogs().size(), 2u);
+    const UiTestFileDialog &load = UiTestFileDialogs()[1];
+    EXPECT_EQ(load.fileSpec, "*.cfg");
+    EXPECT_EQ(load.filter, "*.cfg");
+    EXPECT_EQ(load.title, "请输入数据文件名");
+    EXPECT_EQ(load.allowCancel, 1);
+    // a path too long for the caller's buffer is a failure, not an overflow
+    UiTestAnswerNextFileDialog("/" + std::string(MAX_PATHNAME_LEN, 'x'));
+    EXPECT_LT(FileSelectPopup("/tmp", "", "", "", VAL_OK_BUTTON, 0, 0, 1, 1, path), 0);
+}
+
+// Resource files: each way a load fails, on a copy of the English file.
+class ResourceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartRuntime();
+        dir = ScratchDir("resource");
+        ASSERT_TRUE(ReadResourceFile(std::string(std::getenv("ROTORDESK_UI_DIR")) + "/ue.u", &good));
+    }
+    // Writes the English file with `edit` applied to panel `n`'s form.
+    std::string Variant(const std::string &name, int n, const std::string &from,
+                        const std::string &to)
+    {
+        std::vector<std::pair<std::string, std::string>> entries(good.entries.begin(),
+                                                                 good.entries.end());
+        for (auto &[entryName, data] : entries)
+            if (entryName == "panel" + std::to_string(n) + ".ui") {
+                const size_t at = data.find(from);
+                EXPECT_NE(at, std::string::npos) << from;
+                if (at != std::string::npos)
+                    data.replace(at, from.size(), to);
+            }
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(WriteResourceFile(path, entries));
+        return path;
+    }
+    std::string dir;
+    ResourceFile good;
+};
+
+TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
+{
+    const std::string damaged = Variant("damaged.u", 5, "AIRFRAME", "AIRFRAME");
+    std::vector<uint8_t> bytes = ReadBytes(damaged);
+    const std::string inPanel5 = "AIRFRAME_CLOSE_4";
+    auto at = std::search(bytes.begin(), bytes.end(), inPanel5.begin(), inPanel5.end());
+    ASSERT_NE(at, bytes.end());
+    *at ^= 0x40;  // one flipped bit breaks that form's CRC
+    WriteBytes(damaged, bytes);
+    std::vector<uint8_t> cut = ReadBytes(dir + "/damaged.u");
+    cut.resize(cut.size() - 100);
+    WriteBytes(dir + "/short.u", cut);
+
+    struct Case {
+        std::string file;
+        int resource;
+        int expected;
+    } cases[] = {
+        {dir + "/missing.u", 1, UI_ERR_FILE},
+        {damaged, 5, UI_ERR_FILE},
+        {dir + "/short.u", 1, UI_ERR_FILE},
+        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE},
+        {Variant("nocontrol.u", 1, "\"EXIT_BUTTON\"", "\"EXIT_BUTTON_GONE\""), 1,
+         UI_ERR_CONTROL_MISSING},
+        {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,
+         UI_ERR_CONTROL_MISSING},
+        {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK},
+        {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LoadPanel(0, c.file.c_str(), c.resource), c.expected) << c.file;
+    // an intact copy loads, and so do the intact panels of the damaged one
+    for (auto [file, resource] : {std::pair{dir + "/fine.u", 1}, std::pair{damaged, 4}}) {
+        const int panel = LoadPanel(0, file.c_str(), resource);
+        EXPECT_GT(panel, 0) << file << " " << resource;
+        DiscardPanel(panel);
+    }
+}
+
+TEST_F(ResourceFileTest, EachFileStartsItsLanguageSelectorOnItsLanguage)
+{
+    for (auto [file, value, text] : {std::tuple{"uc.u", 1, "中文"}, std::tuple{"ue.u", 2, "English"}}) {
+        const int panel = LoadPanel(0, file, RESOURCE_MAIN);
+        ASSERT_GT(panel, 0);
+        int language = 0;
+        GetCtrlVal(panel, LANGUAGE_SELECT, &language);
+        EXPECT_EQ(language, value) << file;
+        EXPECT_EQ(UiTestShownText(panel, LANGUAGE_SELECT), text);
+        DiscardPanel(panel);
+    }
+}
+
+TEST(FileFunctions, OpenModesCreateAndTruncateOnlyAsAsked)
+{
+    const std::string dir = ScratchDir("files");
+    const std::string path = dir + "/record.bin";
+    EXPECT_LT(CVI_OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY), 0);
+    EXPECT_FALSE(FileExists(path));  // reading never creates
+
+    int file = CVI_OpenFile(path.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY);
+    ASSERT_GE(file, 0);  // writing as is creates a missing file
+    EXPECT_EQ(CVI_WriteFile(file, "abcdefghij", 10), 10);
+    CVI_CloseFile(file);
+
+    file = CVI_OpenFile(path.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY);
+    EXPECT_EQ(CVI_WriteFile(file, "XY", 2), 2);  // as is: no truncation, from byte 0
+    CVI_CloseFile(file);
+    const std::vector<uint8_t> asIs = ReadBytes(path);
+    EXPECT_EQ(std::string(asIs.begin(), asIs.end()), "XYcdefghij");
+
+    char buffer[32] = {};
+    file = CVI_OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    EXPECT_EQ(CVI_ReadFile(file, buffer, sizeof buffer), 10);  // stops at the end
+    CVI_CloseFile(file);
+
+    file = CVI_OpenFile(path.c_str(), VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
+    CVI_CloseFile(file);
+    EXPECT_TRUE(ReadBytes(path).empty());
+    EXPECT_EQ(CVI_CloseFile(-1), -1);
+}
+
+}  // namespace

@@ -1,0 +1,658 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>AirframePanel</name>
+    <message>
+        <source>Airframe 1: Quad X</source>
+        <translation>机架 1：四旋翼X型</translation>
+    </message>
+    <message>
+        <source>Quad X</source>
+        <translation>四旋翼X型</translation>
+    </message>
+    <message>
+        <source>Arrows show each propeller&apos;s direction of rotation; the top of the diagram is the front of the aircraft.</source>
+        <translation>箭头表示各螺旋桨的旋转方向；图的上方为飞行器机头方向。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Airframe 2: Quad +</source>
+        <translation>机架 2：四旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Quad +</source>
+        <translation>四旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Airframe 3: Hexa X</source>
+        <translation>机架 3：六旋翼X型</translation>
+    </message>
+    <message>
+        <source>Hexa X</source>
+        <translation>六旋翼X型</translation>
+    </message>
+    <message>
+        <source>Airframe 4: Hexa +</source>
+        <translation>机架 4：六旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Hexa +</source>
+        <translation>六旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Airframe 5: Y6 coaxial</source>
+        <translation>机架 5：Y6共轴六旋翼</translation>
+    </message>
+    <message>
+        <source>Y6 coaxial</source>
+        <translation>Y6共轴六旋翼</translation>
+    </message>
+    <message>
+        <source>Airframe 6: X8 coaxial</source>
+        <translation>机架 6：X8共轴八旋翼</translation>
+    </message>
+    <message>
+        <source>X8 coaxial</source>
+        <translation>X8共轴八旋翼</translation>
+    </message>
+    <message>
+        <source>Airframe 7: Octo X</source>
+        <translation>机架 7：八旋翼X型</translation>
+    </message>
+    <message>
+        <source>Octo X</source>
+        <translation>八旋翼X型</translation>
+    </message>
+    <message>
+        <source>Airframe 8: Octo +</source>
+        <translation>机架 8：八旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Octo +</source>
+        <translation>八旋翼十字型</translation>
+    </message>
+</context>
+<context>
+    <name>MainPanel</name>
+    <message>
+        <source>Monitor</source>
+        <translation>监控</translation>
+    </message>
+    <message>
+        <source>Readouts</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Readout 1</source>
+        <translation>读数 1</translation>
+    </message>
+    <message>
+        <source>Readout 2</source>
+        <translation>读数 2</translation>
+    </message>
+    <message>
+        <source>Readout 3</source>
+        <translation>读数 3</translation>
+    </message>
+    <message>
+        <source>Readout 4</source>
+        <translation>读数 4</translation>
+    </message>
+    <message>
+        <source>Readout 5</source>
+        <translation>读数 5</translation>
+    </message>
+    <message>
+        <source>Readout 6</source>
+        <translation>读数 6</translation>
+    </message>
+    <message>
+        <source>Readout 7</source>
+        <translation>读数 7</translation>
+    </message>
+    <message>
+        <source>Readout 8</source>
+        <translation>读数 8</translation>
+    </message>
+    <message>
+        <source>Readout 9</source>
+        <translation>读数 9</translation>
+    </message>
+    <message>
+        <source>Sticks</source>
+        <translation>摇杆</translation>
+    </message>
+    <message>
+        <source>Stick 1</source>
+        <translation>摇杆 1</translation>
+    </message>
+    <message>
+        <source>Reverse channel 1</source>
+        <translation>通道 1 反向</translation>
+    </message>
+    <message>
+        <source>Stick 2</source>
+        <translation>摇杆 2</translation>
+    </message>
+    <message>
+        <source>Reverse channel 2</source>
+        <translation>通道 2 反向</translation>
+    </message>
+    <message>
+        <source>Stick 3</source>
+        <translation>摇杆 3</translation>
+    </message>
+    <message>
+        <source>Reverse channel 3</source>
+        <translation>通道 3 反向</translation>
+    </message>
+    <message>
+        <source>Stick 4</source>
+        <translation>摇杆 4</translation>
+    </message>
+    <message>
+        <source>Reverse channel 4</source>
+        <translation>通道 4 反向</translation>
+    </message>
+    <message>
+        <source>Further values</source>
+        <translation>其他数值</translation>
+    </message>
+    <message>
+        <source>Value 1</source>
+        <translation>数值 1</translation>
+    </message>
+    <message>
+        <source>Value 2</source>
+        <translation>数值 2</translation>
+    </message>
+    <message>
+        <source>Value 3</source>
+        <translation>数值 3</translation>
+    </message>
+    <message>
+        <source>Value 4</source>
+        <translation>数值 4</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Calibrating / locked</source>
+        <translation>校准中 / 未解锁</translation>
+    </message>
+    <message>
+        <source>Compass</source>
+        <translation>罗盘校准</translation>
+    </message>
+    <message>
+        <source>Stick range</source>
+        <translation>遥控器行程校准</translation>
+    </message>
+    <message>
+        <source>Stick centre</source>
+        <translation>中点校准</translation>
+    </message>
+    <message>
+        <source>Channel reverse</source>
+        <translation>正反舵校准</translation>
+    </message>
+    <message>
+        <source>Large Range Moving Stick</source>
+        <translation>请大范围拨动遥杆</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>等级指示</translation>
+    </message>
+    <message>
+        <source>Status flags</source>
+        <translation>状态标志</translation>
+    </message>
+    <message>
+        <source>Flag 0</source>
+        <translation>标志 0</translation>
+    </message>
+    <message>
+        <source>Flag 1</source>
+        <translation>标志 1</translation>
+    </message>
+    <message>
+        <source>Flag 2</source>
+        <translation>标志 2</translation>
+    </message>
+    <message>
+        <source>Flag 3</source>
+        <translation>标志 3</translation>
+    </message>
+    <message>
+        <source>Flag 4</source>
+        <translation>标志 4</translation>
+    </message>
+    <message>
+        <source>Flag 5</source>
+        <translation>标志 5</translation>
+    </message>
+    <message>
+        <source>Flag 6</source>
+        <translation>标志 6</translation>
+    </message>
+    <message>
+        <source>Flag 8</source>
+        <translation>标志 8</translation>
+    </message>
+    <message>
+        <source>Flag 9</source>
+        <translation>标志 9</translation>
+    </message>
+    <message>
+        <source>Flag 11</source>
+        <translation>标志 11</translation>
+    </message>
+    <message>
+        <source>Basic settings</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <source>Airframe</source>
+        <translation>机架类型</translation>
+    </message>
+    <message>
+        <source>Double-click for a larger diagram</source>
+        <translation>双击查看大图</translation>
+    </message>
+    <message>
+        <source>Quad X</source>
+        <translation>四旋翼X型</translation>
+    </message>
+    <message>
+        <source>Quad +</source>
+        <translation>四旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Hexa X</source>
+        <translation>六旋翼X型</translation>
+    </message>
+    <message>
+        <source>Hexa +</source>
+        <translation>六旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Y6 coaxial</source>
+        <translation>Y6共轴六旋翼</translation>
+    </message>
+    <message>
+        <source>X8 coaxial</source>
+        <translation>X8共轴八旋翼</translation>
+    </message>
+    <message>
+        <source>Octo X</source>
+        <translation>八旋翼X型</translation>
+    </message>
+    <message>
+        <source>Octo +</source>
+        <translation>八旋翼十字型</translation>
+    </message>
+    <message>
+        <source>Receiver</source>
+        <translation>接收机</translation>
+    </message>
+    <message>
+        <source>Receiver type 1</source>
+        <translation>接收机类型 1</translation>
+    </message>
+    <message>
+        <source>Receiver type 2</source>
+        <translation>接收机类型 2</translation>
+    </message>
+    <message>
+        <source>Receiver type 3</source>
+        <translation>接收机类型 3</translation>
+    </message>
+    <message>
+        <source>Receiver type 4</source>
+        <translation>接收机类型 4</translation>
+    </message>
+    <message>
+        <source>Failsafe</source>
+        <translation>失控保护</translation>
+    </message>
+    <message>
+        <source>Failsafe mode 1</source>
+        <translation>失控保护模式 1</translation>
+    </message>
+    <message>
+        <source>Failsafe mode 2</source>
+        <translation>失控保护模式 2</translation>
+    </message>
+    <message>
+        <source>Failsafe mode 3</source>
+        <translation>失控保护模式 3</translation>
+    </message>
+    <message>
+        <source>Failsafe mode 4</source>
+        <translation>失控保护模式 4</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>电池</translation>
+    </message>
+    <message>
+        <source>Battery type</source>
+        <translation>电池类型</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>请选择…</translation>
+    </message>
+    <message>
+        <source>2S LiPo (7.0–8.7 V)</source>
+        <translation>2S 锂电池（7.0–8.7 V）</translation>
+    </message>
+    <message>
+        <source>3S LiPo (10.0–12.6 V)</source>
+        <translation>3S 锂电池（10.0–12.6 V）</translation>
+    </message>
+    <message>
+        <source>4S LiPo (14.0–17.1 V)</source>
+        <translation>4S 锂电池（14.0–17.1 V）</translation>
+    </message>
+    <message>
+        <source>5S LiPo (17.5–21.3 V)</source>
+        <translation>5S 锂电池（17.5–21.3 V）</translation>
+    </message>
+    <message>
+        <source>6S LiPo (21.4–25.5 V)</source>
+        <translation>6S 锂电池（21.4–25.5 V）</translation>
+    </message>
+    <message>
+        <source>Low-battery warning</source>
+        <translation>低电压报警</translation>
+    </message>
+    <message>
+        <source>Auto-landing voltage</source>
+        <translation>自动降落电压</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设定值</translation>
+    </message>
+    <message>
+        <source>Gains</source>
+        <translation>感度</translation>
+    </message>
+    <message>
+        <source>Control gains</source>
+        <translation>控制感度</translation>
+    </message>
+    <message>
+        <source>Attitude gain</source>
+        <translation>姿态感度</translation>
+    </message>
+    <message>
+        <source>Height gain</source>
+        <translation>高度感度</translation>
+    </message>
+    <message>
+        <source>GPS gain</source>
+        <translation>GPS感度</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Horizontal velocity</source>
+        <translation>水平速度</translation>
+    </message>
+    <message>
+        <source>Vertical velocity</source>
+        <translation>垂直速度</translation>
+    </message>
+    <message>
+        <source>Gimbal</source>
+        <translation>云台</translation>
+    </message>
+    <message>
+        <source>Gimbal roll</source>
+        <translation>云台横滚</translation>
+    </message>
+    <message>
+        <source>Gimbal pitch</source>
+        <translation>云台俯仰</translation>
+    </message>
+    <message>
+        <source>Further settings</source>
+        <translation>其他设定</translation>
+    </message>
+    <message>
+        <source>Setting A</source>
+        <translation>设定值 A</translation>
+    </message>
+    <message>
+        <source>Setting B</source>
+        <translation>设定值 B</translation>
+    </message>
+    <message>
+        <source>Read-only values</source>
+        <translation>只读数值</translation>
+    </message>
+    <message>
+        <source>Controller value 1</source>
+        <translation>飞控数值 1</translation>
+    </message>
+    <message>
+        <source>Controller value 2</source>
+        <translation>飞控数值 2</translation>
+    </message>
+    <message>
+        <source>Controller value 3</source>
+        <translation>飞控数值 3</translation>
+    </message>
+    <message>
+        <source>Controller value 4</source>
+        <translation>飞控数值 4</translation>
+    </message>
+    <message>
+        <source>Sensor check</source>
+        <translation>传感器检测</translation>
+    </message>
+    <message>
+        <source>The sensor check shows the live sensor and GPS readings of the controller in place of the configuration pages. Connect the controller first; &quot;Leave sensor check&quot; brings the configuration pages back.</source>
+        <translation>传感器检测将在配置页面的位置显示飞控的实时传感器数据和GPS数据。请先连接飞控；点击“退出传感器检测”返回配置页面。</translation>
+    </message>
+    <message>
+        <source>Start sensor check</source>
+        <translation>开始传感器检测</translation>
+    </message>
+    <message>
+        <source>Sensor values</source>
+        <translation>传感器数值</translation>
+    </message>
+    <message>
+        <source>Sensor value 1</source>
+        <translation>传感器数值 1</translation>
+    </message>
+    <message>
+        <source>Sensor value 2</source>
+        <translation>传感器数值 2</translation>
+    </message>
+    <message>
+        <source>Sensor value 3</source>
+        <translation>传感器数值 3</translation>
+    </message>
+    <message>
+        <source>Sensor value 4</source>
+        <translation>传感器数值 4</translation>
+    </message>
+    <message>
+        <source>Sensor value 5</source>
+        <translation>传感器数值 5</translation>
+    </message>
+    <message>
+        <source>Sensor value 6</source>
+        <translation>传感器数值 6</translation>
+    </message>
+    <message>
+        <source>Sensor value 7</source>
+        <translation>传感器数值 7</translation>
+    </message>
+    <message>
+        <source>Sensor value 8</source>
+        <translation>传感器数值 8</translation>
+    </message>
+    <message>
+        <source>Sensor value 9</source>
+        <translation>传感器数值 9</translation>
+    </message>
+    <message>
+        <source>Sensor value 10</source>
+        <translation>传感器数值 10</translation>
+    </message>
+    <message>
+        <source>Sensor value 11</source>
+        <translation>传感器数值 11</translation>
+    </message>
+    <message>
+        <source>Sensor value 12</source>
+        <translation>传感器数值 12</translation>
+    </message>
+    <message>
+        <source>Sensor value 13</source>
+        <translation>传感器数值 13</translation>
+    </message>
+    <message>
+        <source>Sensor value 14</source>
+        <translation>传感器数值 14</translation>
+    </message>
+    <message>
+        <source>Sensor value 15</source>
+        <translation>传感器数值 15</translation>
+    </message>
+    <message>
+        <source>Sensor value 16</source>
+        <translation>传感器数值 16</translation>
+    </message>
+    <message>
+        <source>GPS</source>
+        <translation>GPS</translation>
+    </message>
+    <message>
+        <source>Position coordinate 1 (°)</source>
+        <translation>位置坐标 1（°）</translation>
+    </message>
+    <message>
+        <source>Position coordinate 2 (°)</source>
+        <translation>位置坐标 2（°）</translation>
+    </message>
+    <message>
+        <source>GPS time of week (ms)</source>
+        <translation>GPS 周内时间（毫秒）</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>小时</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>GPS value 1</source>
+        <translation>GPS 数值 1</translation>
+    </message>
+    <message>
+        <source>GPS value 2</source>
+        <translation>GPS 数值 2</translation>
+    </message>
+    <message>
+        <source>GPS value 3</source>
+        <translation>GPS 数值 3</translation>
+    </message>
+    <message>
+        <source>GPS value 4</source>
+        <translation>GPS 数值 4</translation>
+    </message>
+    <message>
+        <source>GPS value 5</source>
+        <translation>GPS 数值 5</translation>
+    </message>
+    <message>
+        <source>GPS value 6</source>
+        <translation>GPS 数值 6</translation>
+    </message>
+    <message>
+        <source>GPS value 7</source>
+        <translation>GPS 数值 7</translation>
+    </message>
+    <message>
+        <source>Leave sensor check</source>
+        <translation>退出传感器检测</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>飞控</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Receiving</source>
+        <translation>数据接收</translation>
+    </message>
+    <message>
+        <source>Restart controller</source>
+        <translation>重启飞控</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读取参数</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入参数</translation>
+    </message>
+    <message>
+        <source>Load file…</source>
+        <translation>载入文件…</translation>
+    </message>
+    <message>
+        <source>Save file…</source>
+        <translation>保存文件…</translation>
+    </message>
+    <message>
+        <source>Factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,164 @@
+// The user-interface runtime of rotordesk: panels from resource files,
+// controls addressed by (panel or page handle, control id), tab and timer
+// controls, modal pop-ups, the event loop and plain file functions.
+//
+// Handles are small positive integers; 0 is never a valid handle.  Control
+// ids come from ui/panels.h.  Every operation that can fail returns a
+// negative UiError and leaves everything as it was.  Only the operator's
+// actions raise events: values written through these operations raise none.
+#pragma once
+
+#include <cstddef>
+
+// Events passed to a control callback.
+enum UiEvent {
+    EVENT_NONE = 0,
+    EVENT_COMMIT = 1,            // the operator pressed a button or finished
+                                 // changing a value
+    EVENT_VAL_CHANGED = 2,       // the operator changed a value (raised just
+                                 // before EVENT_COMMIT)
+    EVENT_LEFT_DOUBLE_CLICK = 3, // double click with the left mouse button
+    EVENT_TIMER_TICK = 4,        // an enabled timer control's interval elapsed
+};
+
+// Attributes for SetCtrlAttribute / GetCtrlAttribute.
+enum UiAttribute {
+    ATTR_VISIBLE = 1,         // int 0/1; a control's label follows it
+    ATTR_DIMMED = 2,          // int 0/1; a dimmed control takes no input
+    ATTR_ENABLED = 3,         // int 0/1; timer controls: ticking or not
+    ATTR_MAX_VALUE = 4,       // double; numerics
+    ATTR_MIN_VALUE = 5,       // double; numerics
+    ATTR_LABEL_TEXT = 6,      // text; the control's label
+};
+
+// Negative results of the operations.
+enum UiError {
+    UI_ERR_NOT_STARTED = -1,   // InitCVIRTE has not succeeded
+    UI_ERR_FILE = -2,          // resource file missing or damaged
+    UI_ERR_RESOURCE = -3,      // no such panel resource in the file
+    UI_ERR_FORM = -4,          // the form cannot be built
+    UI_ERR_CONTROL_MISSING = -5, // a control of panels.h is missing or
+                                 // misplaced in the form
+    UI_ERR_CALLBACK = -6,      // a callback named in the form is unknown
+    UI_ERR_HANDLE = -7,        // no such panel or page handle
+    UI_ERR_CONTROL = -8,       // no such control on that panel or page
+    UI_ERR_TYPE = -9,          // value or attribute does not suit the control
+    UI_ERR_ARGUMENT = -10,     // bad argument (null pointer, range)
+};
+
+typedef int (*CtrlCallbackPtr)(int panel, int control, int event,
+                               void *callbackData, int eventData1,
+                               int eventData2);
+
+// One row of the program's callback table: the name a form gives in its
+// `callback` property and the function it stands for.
+struct CallbackEntry {
+    const char *name;
+    CtrlCallbackPtr function;
+};
+
+// Hands the program's callback table to the runtime; LoadPanel resolves
+// every form's callback names against it.  The table must outlive the run.
+void SetCallbackTable(const CallbackEntry *table, int count);
+
+// Starts the runtime.  argv is the program's argument vector (terminated by
+// a null pointer).  Returns 1 on success and 0 when no user interface can be
+// started (no display); the other arguments are unused and should be 0.
+int InitCVIRTE(void *instance, char *argv[], void *reserved);
+
+// Loads panel `resource` (1 to 9) of resource file `fileName` as a hidden
+// top-level window.  A bare file name is looked for in ROTORDESK_UI_DIR (if
+// set), beside the executable, then in the installed data directory.
+// Returns the panel handle, or a negative UiError when the file is missing
+// or damaged, the resource does not exist, a control of panels.h is missing
+// or misplaced, or a callback named in the form is not in the table.
+// `parent` must be 0 (top level).
+int LoadPanel(int parent, const char *fileName, int resource);
+
+int DisplayPanel(int panel);  // shows and raises the window
+int HidePanel(int panel);
+int DiscardPanel(int panel);  // destroys the panel and its page handles
+
+// Calls callbacks until QuitUserInterface; returns its argument.  Returns
+// at once with UI_ERR_NOT_STARTED before InitCVIRTE.
+int RunUserInterface(void);
+int QuitUserInterface(int result);
+
+// Page `pageIndex` (from 0) of tab control `tabControl` on `panel`; the page
+// handle works like a panel handle for the control operations.
+int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex,
+                              int *pageHandle);
+// Index of the page shown by `tabControl`, from 0.
+int GetActiveTabPage(int panel, int tabControl, int *pageIndex);
+
+// Values.  Numerics hold a single-precision value (float; read as double it
+// is widened exactly) and are coerced into their minimum and maximum.
+// Switches, check boxes, selection buttons, LEDs, integer displays and rings
+// hold an int; real displays a double; text displays and labels a text.
+int GetCtrlVal(int panel, int control, int *value);
+int GetCtrlVal(int panel, int control, float *value);
+int GetCtrlVal(int panel, int control, double *value);
+// Copies the text of a text display, NUL-terminated and cut to `size` bytes.
+int GetCtrlVal(int panel, int control, char *text, size_t size);
+
+// Writing a value the control already holds does nothing.  What the screen
+// shows is brought up to date at the display's pace, not on every write.
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlVal(int panel, int control, const char *text);
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char *text);
+int GetCtrlAttribute(int panel, int control, int attribute, int *value);
+int GetCtrlAttribute(int panel, int control, int attribute, double *value);
+int GetCtrlAttribute(int panel, int control, int attribute, char *text,
+                     size_t size);
+
+// Gives an airframe diagram its motor layout: the pitch, roll and yaw
+// coefficients of motors 1 to 8 (a motor whose three are 0 is not drawn).
+int SetAirframeLayout(int panel, int control, const int pitch[8],
+                      const int roll[8], const int yaw[8]);
+
+// Shows a modal message box and returns when the operator dismissed it.
+int MessagePopup(const char *title, const char *message);
+
+enum { MAX_PATHNAME_LEN = 4096 };
+enum {
+    VAL_OK_BUTTON = 0,
+    VAL_SAVE_BUTTON = 1,
+    VAL_SELECT_BUTTON = 2,
+    VAL_LOAD_BUTTON = 3,
+};
+enum {
+    VAL_NO_FILE_SELECTED = 0,
+    VAL_EXISTING_FILE_SELECTED = 1,
+    VAL_NEW_FILE_SELECTED = 2,
+};
+// Modal file dialog.  defaultFileSpec proposes a name (or a pattern such as
+// "*.cfg"), fileTypeList is the filter.  The chosen path is written to
+// pathName, which must hold MAX_PATHNAME_LEN bytes.  Returns
+// VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED (positive) when a path
+// was chosen, VAL_NO_FILE_SELECTED (0) on cancel, negative on failure
+// (including a path too long for pathName).
+int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
+                    const char *fileTypeList, const char *title,
+                    int buttonLabel, int restrictDirectory,
+                    int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char *pathName);
+
+// Low-level files.
+enum { VAL_READ_WRITE = 0, VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2 };
+enum { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };
+enum { VAL_BINARY = 0, VAL_ASCII = 1 };
+
+// Opens `path`.  Read-only access never creates a file; an access that
+// writes creates a missing file.  VAL_OPEN_AS_IS never truncates and starts
+// at the first byte, VAL_TRUNCATE empties the file, VAL_APPEND writes at its
+// end.  Text and binary mode are the same here.  Returns a handle of 0 or
+// more, or -1 on failure.
+int CVI_OpenFile(const char *path, int access, int action, int type);
+// Transfer up to `count` bytes; return the number moved, or -1.
+int CVI_ReadFile(int file, char *buffer, unsigned count);
+int CVI_WriteFile(int file, const char *buffer, unsigned count);
+int CVI_CloseFile(int file);  // 0, or -1 for a handle that is not open

@@ -1,0 +1,194 @@
+// The ui layer's test seam; see uitest.h.
+#include "ui/uitest_internal.h"
+
+#include "ui/ui.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <deque>
+
+namespace {
+
+struct FileAnswer {
+    std::string path;
+    bool cancel;
+};
+
+struct Seam {
+    bool active = false;
+    std::vector<UiTestPopup> popups;
+    std::function<void()> whilePopupOpen;
+    std::deque<FileAnswer> fileAnswers;
+    std::vector<UiTestFileDialog> fileDialogs;
+};
+
+Seam seam;
+
+void SendMouse(QWidget *w, QEvent::Type type)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+}  // namespace
+
+void UiTestEnable(int on) { seam.active = on != 0; }
+bool UiTestActive() { return seam.active; }
+
+const std::vector<UiTestPopup> &UiTestPopups() { return seam.popups; }
+void UiTestClearPopups() { seam.popups.clear(); }
+void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
+
+void UiTestRecordPopup(const std::string &title, const std::string &text)
+{
+    seam.popups.push_back({title, text});
+    if (seam.whilePopupOpen)
+        seam.whilePopupOpen();
+}
+
+void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
+{
+    seam.fileAnswers.push_back({path, cancel});
+}
+
+const std::vector<UiTestFileDialog> &UiTestFileDialogs() { return seam.fileDialogs; }
+
+bool UiTestAnswerFileDialog(const UiTestFileDialog &dialog, std::string *path)
+{
+    seam.fileDialogs.push_back(dialog);
+    if (seam.whilePopupOpen)
+        seam.whilePopupOpen();
+    if (seam.fileAnswers.empty())
+        return false;
+    FileAnswer answer = seam.fileAnswers.front();
+    seam.fileAnswers.pop_front();
+    *path = answer.path;
+    return !answer.cancel;
+}
+
+int UiTestClick(int panel, int control)
+{
+    auto *button = qobject_cast<QAbstractButton *>(UiWidgetOf(panel, control));
+    if (button == nullptr || !button->isEnabled())
+        return -1;
+    button->click();  // emits clicked, as a mouse press and release would
+    return 0;
+}
+
+int UiTestDoubleClick(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr)
+        return -1;
+    SendMouse(w, QEvent::MouseButtonPress);
+    SendMouse(w, QEvent::MouseButtonRelease);
+    SendMouse(w, QEvent::MouseButtonDblClick);
+    SendMouse(w, QEvent::MouseButtonRelease);
+    return 0;
+}
+
+int UiTestSingleClick(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr)
+        return -1;
+    SendMouse(w, QEvent::MouseButtonPress);
+    SendMouse(w, QEvent::MouseButtonRelease);
+    return 0;
+}
+
+int UiTestEnterValue(int panel, int control, double value)
+{
+    auto *spin = qobject_cast<QDoubleSpinBox *>(UiWidgetOf(panel, control));
+    if (spin == nullptr || !spin->isEnabled())
+        return -1;
+    spin->setValue(value);  // emits valueChanged as a finished entry would
+    return 0;
+}
+
+int UiTestChooseItem(int panel, int control, int index)
+{
+    auto *ring = qobject_cast<QComboBox *>(UiWidgetOf(panel, control));
+    if (ring == nullptr || index < 0 || index >= ring->count() || !ring->isEnabled())
+        return -1;
+    ring->setCurrentIndex(index);
+    emit ring->activated(index);
+    return 0;
+}
+
+int UiTestShowTabPage(int panel, int tabControl, int index)
+{
+    auto *tabs = qobject_cast<QTabWidget *>(UiWidgetOf(panel, tabControl));
+    if (tabs == nullptr || index < 0 || index >= tabs->count())
+        return -1;
+    tabs->setCurrentIndex(index);
+    return 0;
+}
+
+int UiTestTick(int panel, int control) { return UiTimerTick(panel, control) ? 1 : 0; }
+
+std::string UiTestShownText(int panel, int control)
+{
+    UiFlushDisplay();
+    QWidget *w = UiWidgetOf(panel, control);
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text().toStdString();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text().toStdString();
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
+        return spin->text().toStdString();
+    if (auto *ring = qobject_cast<QComboBox *>(w))
+        return ring->currentText().toStdString();
+    return {};
+}
+
+bool UiTestPanelVisible(int panel)
+{
+    QWidget *w = UiPanelWidget(panel);
+    return w != nullptr && w->isVisible();
+}
+
+bool UiTestControlShown(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w != nullptr && !w->isHidden();
+}
+
+void UiTestFlush() { UiFlushDisplay(); }
+
+bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool UiTestGrab(int panel, const std::string &path)
+{
+    QWidget *w = UiPanelWidget(panel);
+    if (w == nullptr)
+        return false;
+    UiFlushDisplay();
+    QApplication::processEvents();
+    return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+void UiTestRunInsideEventLoop(std::function<void()> fn)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
+}

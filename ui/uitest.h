@@ -1,0 +1,67 @@
+// Test seam of the ui layer: operate controls as the operator would, step
+// timers, and record pop-ups and answer file dialogs with nobody at the
+// screen.  Off until UiTestEnable(1); the shipped program never calls it,
+// so it changes nothing there.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Turns the seam on (1) or off (0).  While on, MessagePopup records its
+// title and text and returns at once as if dismissed, and FileSelectPopup
+// takes its answer from UiTestAnswerNextFileDialog.
+void UiTestEnable(int on);
+
+struct UiTestPopup {
+    std::string title;
+    std::string text;
+};
+// Every pop-up shown since the last UiTestClearPopups, in order.
+const std::vector<UiTestPopup> &UiTestPopups();
+void UiTestClearPopups();
+// Runs `whileOpen` inside every following pop-up, while it is "open", as
+// something happening behind a modal box would (empty function: nothing).
+void UiTestWhilePopupOpen(std::function<void()> whileOpen);
+
+// The arguments of a FileSelectPopup call, as the dialog received them.
+struct UiTestFileDialog {
+    std::string directory;
+    std::string fileSpec;
+    std::string filter;
+    std::string title;
+    int buttonLabel;
+    int restrictDirectory;
+    int restrictExtension;
+    int allowCancel;
+    int allowMakeDirectory;
+};
+// Answers the next file dialog: with `path`, or with a cancel when cancel
+// is true.  Unanswered dialogs are cancelled.
+void UiTestAnswerNextFileDialog(const std::string &path, bool cancel = false);
+const std::vector<UiTestFileDialog> &UiTestFileDialogs();
+
+// The operator's actions.  Each returns 0, or -1 when the control cannot
+// take that action.  Clicking a switch, box or selection button toggles it.
+int UiTestClick(int panel, int control);
+int UiTestDoubleClick(int panel, int control);
+int UiTestSingleClick(int panel, int control);   // press and release only
+int UiTestEnterValue(int panel, int control, double value);  // numeric
+int UiTestChooseItem(int panel, int control, int index);     // ring
+int UiTestShowTabPage(int panel, int tabControl, int index);
+// Lets one interval of an enabled timer elapse.  Returns 1 when the tick
+// reached its callback, 0 when the timer was disabled or the tick was
+// dropped because a callback was running.
+int UiTestTick(int panel, int control);
+
+// What the screen shows.
+std::string UiTestShownText(int panel, int control);  // display, label, button
+bool UiTestPanelVisible(int panel);
+bool UiTestControlShown(int panel, int control);      // widget not hidden
+void UiTestFlush();                                    // bring the screen up to date
+// Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
+bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
+// Runs `fn` once, as soon as the event loop runs (RunUserInterface).
+void UiTestRunInsideEventLoop(std::function<void()> fn);
+// Saves a picture of the panel's window to a PNG file; true on success.
+bool UiTestGrab(int panel, const std::string &path);

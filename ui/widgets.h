@@ -1,0 +1,88 @@
+// Widgets of the panels that Qt does not offer: the connection switch, LED
+// indicators, timer controls and airframe diagrams.  The forms name them as
+// custom classes; the panel loader creates them.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDoubleSpinBox>
+#include <QTimer>
+#include <QWidget>
+
+// On/off switch: a sliding knob in a track, with the button's text beside.
+class OnOffSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit OnOffSwitch(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Round indicator lamp; lit in `onColor` (green unless the form says).
+class Led : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
+public:
+    explicit Led(QWidget *parent = nullptr);
+    bool isLit() const { return lit_; }
+    void setLit(bool lit);
+    QColor onColor() const { return onColor_; }
+    void setOnColor(const QColor &color);
+    QSize sizeHint() const override { return {18, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool lit_ = false;
+    QColor onColor_{0x2e, 0xcc, 0x40};
+};
+
+// Timer control: never shown; ticks every `interval` ms while enabled.
+class TimerCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimerCtrl(QWidget *parent = nullptr);
+    QTimer *timer() { return &timer_; }
+
+private:
+    QTimer timer_;
+};
+
+// Top view of an airframe: arms, motors with their numbers and the
+// direction each propeller spins, the front at the top.  The layout comes
+// from the motor-mixing coefficients: a motor lies in the direction of its
+// (roll, pitch) pair; a positive yaw coefficient means clockwise.  Motors
+// that share a direction are coaxial and drawn side by side.
+class AirframeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AirframeView(QWidget *parent = nullptr);
+    void setMixer(const int pitch[8], const int roll[8], const int yaw[8]);
+    QSize sizeHint() const override { return {72, 72}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int pitch_[8] = {};
+    int roll_[8] = {};
+    int yaw_[8] = {};
+};
+
+// Numeric: shows `shownDecimals` places but keeps and accepts finer values,
+// so that what the operator types reaches the program unrounded.
+class NumericBox : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    enum { KEPT_DECIMALS = 6 };
+    explicit NumericBox(QWidget *parent = nullptr) : QDoubleSpinBox(parent) {}
+    // Takes the form's `decimals` as the shown precision and widens the kept one.
+    void keepFinerThanShown();
+    QString textFromValue(double value) const override;
+
+private:
+    int shownDecimals_ = 2;
+};
