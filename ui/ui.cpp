@@ -333,6 +333,12 @@ void TakeInitialState(Control *c, const QString &language)
     QWidget *w = c->widget;
     c->visible = !w->isHidden();
     c->dimmed = !w->isEnabled();
+    if (c->kind == KIND_INT_DISPLAY || c->kind == KIND_REAL_DISPLAY || c->kind == KIND_TEXT_DISPLAY) {
+        // A display of fixed size takes new text without laying the whole
+        // window out again, which would cost far more than the text itself.
+        w->ensurePolished();
+        w->setFixedSize(w->sizeHint().expandedTo(w->minimumSize()));
+    }
     switch (c->kind) {
     case KIND_SWITCH:
     case KIND_SELECTION:

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -191,4 +192,11 @@ bool UiTestGrab(int panel, const std::string &path)
 void UiTestRunInsideEventLoop(std::function<void()> fn)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
+}
+
+void UiTestRunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }

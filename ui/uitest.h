@@ -61,6 +61,8 @@ bool UiTestControlShown(int panel, int control);      // widget not hidden
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
+// Runs the event loop, sleeping while it has nothing to do, for `ms`.
+void UiTestRunFor(int ms);
 // Runs `fn` once, as soon as the event loop runs (RunUserInterface).
 void UiTestRunInsideEventLoop(std::function<void()> fn);
 // Saves a picture of the panel's window to a PNG file; true on success.
