@@ -26,9 +26,7 @@ TEST(RealHidapi, NoControllerAttachedShowsUnableToOpenDevice)
         LanguageSetting = language;
         UiTestClearPopups();
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(UiTestPopups().size(), 1u);
-        EXPECT_EQ(UiTestPopups()[0].title, "USB");
-        EXPECT_EQ(UiTestPopups()[0].text, text);
+        ExpectOnePopup("USB", text);
         int on = -1;
         GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &on);
         EXPECT_EQ(on, 0);

@@ -70,3 +70,10 @@ void LoadAndShowPanels(uint8_t language)
     ASSERT_EQ(LoadPanelSet(), 0);
     DisplayPanel(MAIN_PANEL);
 }
+
+void ExpectOnePopup(const std::string &title, const std::string &text)
+{
+    ASSERT_EQ(UiTestPopups().size(), 1u);
+    EXPECT_EQ(UiTestPopups()[0].title, title);
+    EXPECT_EQ(UiTestPopups()[0].text, text);
+}

@@ -25,3 +25,7 @@ bool FileExists(const std::string &path);
 // Loads the nine panels of `language` (1 Chinese, 2 English) as start-up
 // does and shows the main window; fails the test when a panel will not load.
 void LoadAndShowPanels(uint8_t language);
+
+// Expects that exactly one pop-up was shown since the last clear, with this
+// title and text.
+void ExpectOnePopup(const std::string &title, const std::string &text);

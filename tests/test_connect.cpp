@@ -49,9 +49,7 @@ TEST_F(ConnectTest, NoControllerShowsTheUsbMessageInEachLanguage)
         LanguageSetting = language;
         UiTestClearPopups();
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(UiTestPopups().size(), 1u);
-        EXPECT_EQ(UiTestPopups()[0].title, "USB");
-        EXPECT_EQ(UiTestPopups()[0].text, text);
+        ExpectOnePopup("USB", text);
         EXPECT_EQ(Switch(), 0);  // turned back off
         EXPECT_EQ(Timer(SEND_TIMER), 0);
         EXPECT_EQ(Timer(RECEIVE_TIMER), 0);

@@ -214,18 +214,18 @@ void AirframeView::paintEvent(QPaintEvent *)
             }
         }
     }
-    if (large) {
-        // legend: colour and arrow of each direction
+    if (large && property("clockwiseText").isValid()) {
+        // legend: colour and arrow of each direction, texts from the form
         QFont legendFont = font();
         painter.setFont(legendFont);
         const double y = height() - side * 0.06;
         const double r = side * 0.025;
         DrawSpinArrow(painter, QPointF(side * 0.06, y), r, true, clockwiseColor);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(side * 0.06 + 2 * r, y + r), "CW");
+        painter.drawText(QPointF(side * 0.06 + 2 * r, y + r), property("clockwiseText").toString());
         DrawSpinArrow(painter, QPointF(side * 0.30, y), r, false, counterColor);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(side * 0.30 + 2 * r, y + r), "CCW");
+        painter.drawText(QPointF(side * 0.30 + 2 * r, y + r), property("counterClockwiseText").toString());
     }
 }
 

@@ -4,6 +4,14 @@
 <context>
     <name>AirframePanel</name>
     <message>
+        <source>CW</source>
+        <translation>顺时针</translation>
+    </message>
+    <message>
+        <source>CCW</source>
+        <translation>逆时针</translation>
+    </message>
+    <message>
         <source>Airframe 1: Quad X</source>
         <translation>机架 1：四旋翼X型</translation>
     </message>
