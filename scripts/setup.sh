@@ -47,7 +47,7 @@ rotordesk_install_packages() {
   fi
   echo "rotordesk: installing ${missing[*]}"
   $sudo apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
 }
 
 rotordesk_build() {
