@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -362,6 +364,55 @@ TEST_F(ResourceFileTest, EachFileStartsItsLanguageSelectorOnItsLanguage)
         EXPECT_EQ(language, value) << file;
         EXPECT_EQ(UiTestShownText(panel, LANGUAGE_SELECT), text);
         DiscardPanel(panel);
+    }
+}
+
+// A callback that discards the panel of the control that raised it, as a
+// language switch replaces the panels.
+int discardedPanel = 0;
+int DiscardOwnPanel(int panel, int, int event, void *, int, int)
+{
+    events.push_back({panel, LANGUAGE_SELECT, event});
+    if (event == EVENT_VAL_CHANGED)
+        DiscardPanel(discardedPanel);
+    return 0;
+}
+
+TEST_F(UiTest, CallbackMayDiscardThePanelOfItsOwnControl)
+{
+    Load(RecordingTable("Language", DiscardOwnPanel));
+    discardedPanel = panel;
+    UiTestChooseItem(panel, LANGUAGE_SELECT, 0);
+    // the change event ran; the commit that would follow has no control left
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, EVENT_VAL_CHANGED);
+    EXPECT_EQ(SetCtrlVal(panel, LINK_LED, 1), UI_ERR_HANDLE);
+    UiTestRunFor(10);  // the widgets go once the callback has returned
+    panel = LoadPanel(0, "ue.u", RESOURCE_MAIN);  // for TearDown
+}
+
+TEST_F(ResourceFileTest, ChinesePanelsLeaveNoEnglishTextUntranslated)
+{
+    // Texts that are the same in both languages on purpose.
+    const std::set<std::string> shared = {"rotordesk", "English", "中文", "语言 / Language", " V",
+                                          "GPS", "USB", "1", "18"};
+    for (int resource = 1; resource <= RESOURCE_COUNT; ++resource) {
+        const int english = LoadPanel(0, "ue.u", resource);
+        const int chinese = LoadPanel(0, "uc.u", resource);
+        ASSERT_GT(english, 0);
+        ASSERT_GT(chinese, 0);
+        const std::vector<std::string> source = UiTestPanelTexts(english);
+        const std::vector<std::string> translated = UiTestPanelTexts(chinese);
+        ASSERT_EQ(source.size(), translated.size()) << "panel " << resource;
+        for (size_t i = 0; i < source.size(); ++i) {
+            const bool hasWord = std::any_of(source[i].begin(), source[i].end(),
+                                             [](char ch) { return std::isalpha(uint8_t(ch)); });
+            if (hasWord && shared.count(source[i]) == 0) {
+                EXPECT_NE(source[i], translated[i]) << "panel " << resource << ": untranslated";
+            }
+        }
+        DiscardPanel(english);
+        DiscardPanel(chinese);
     }
 }
 

@@ -400,55 +400,80 @@ void TakeInitialState(Control *c, const QString &language)
         c->labelText = c->label->text();
 }
 
+// The control (owner, id) if it still exists: a callback may discard the
+// panel whose control raised it, and the next event of the same action
+// must then find nothing rather than a freed record.
+Control *Live(int owner, int id)
+{
+    int error = 0;
+    return FindControl(owner, id, &error);
+}
+
+// Raises EVENT_VAL_CHANGED (when `changed`) and then EVENT_COMMIT for an
+// operator's change of control (owner, id).
+void RaiseChange(int owner, int id, bool changed)
+{
+    if (Control *c = Live(owner, id); c != nullptr && changed)
+        Raise(c, EVENT_VAL_CHANGED);
+    if (Control *c = Live(owner, id); c != nullptr)
+        Raise(c, EVENT_COMMIT);
+}
+
 // Connects the widget's user-only signals to the control's events.
 void ConnectEvents(Control *c)
 {
     QWidget *w = c->widget;
+    const int owner = c->owner, id = c->id;
     w->installEventFilter(eventFilter);
     switch (c->kind) {
     case KIND_BUTTON:
         QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w,
-                         [c] { Raise(c, EVENT_COMMIT); });
+                         [owner, id] {
+                             if (Control *live = Live(owner, id))
+                                 Raise(live, EVENT_COMMIT);
+                         });
         break;
     case KIND_SWITCH:
     case KIND_SELECTION:
     case KIND_CHECKBOX:
         QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w,
-                         [c](bool checked) {
-                             c->intValue = checked ? 1 : 0;
-                             c->dirty = false;
-                             Raise(c, EVENT_VAL_CHANGED);
-                             Raise(c, EVENT_COMMIT);
+                         [owner, id](bool checked) {
+                             if (Control *live = Live(owner, id)) {
+                                 live->intValue = checked ? 1 : 0;
+                                 live->dirty = false;
+                                 RaiseChange(owner, id, true);
+                             }
                          });
         break;
     case KIND_NUMERIC:
         // Program writes block the widget's signals, so this is the operator.
         QObject::connect(static_cast<QDoubleSpinBox *>(w), &QDoubleSpinBox::valueChanged, w,
-                         [c](double value) {
-                             c->numericValue = float(value);
-                             c->dirty = false;
-                             Raise(c, EVENT_VAL_CHANGED);
-                             Raise(c, EVENT_COMMIT);
+                         [owner, id](double value) {
+                             if (Control *live = Live(owner, id)) {
+                                 live->numericValue = float(value);
+                                 live->dirty = false;
+                                 RaiseChange(owner, id, true);
+                             }
                          });
         break;
     case KIND_RING:
-        QObject::connect(static_cast<QComboBox *>(w), &QComboBox::activated, w, [c](int index) {
-            if (index < 0 || index >= int(c->ringValues.size()))
-                return;
-            const int value = c->ringValues[index];
-            const bool changed = value != c->intValue;
-            c->intValue = value;
-            c->dirty = false;
-            if (changed)
-                Raise(c, EVENT_VAL_CHANGED);
-            Raise(c, EVENT_COMMIT);
-        });
+        QObject::connect(static_cast<QComboBox *>(w), &QComboBox::activated, w,
+                         [owner, id](int index) {
+                             Control *live = Live(owner, id);
+                             if (live == nullptr || index < 0 || index >= int(live->ringValues.size()))
+                                 return;
+                             const int value = live->ringValues[index];
+                             const bool changed = value != live->intValue;
+                             live->intValue = value;
+                             live->dirty = false;
+                             RaiseChange(owner, id, changed);
+                         });
         break;
     case KIND_TIMER: {
         auto *timer = static_cast<TimerCtrl *>(w);
-        QObject::connect(timer->timer(), &QTimer::timeout, w, [c] {
-            if (c->timerEnabled)
-                Raise(c, EVENT_TIMER_TICK);
+        QObject::connect(timer->timer(), &QTimer::timeout, w, [owner, id] {
+            if (Control *live = Live(owner, id); live != nullptr && live->timerEnabled)
+                Raise(live, EVENT_TIMER_TICK);
         });
         if (c->timerEnabled)
             timer->timer()->start();

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
@@ -199,4 +200,38 @@ void UiTestRunFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+std::vector<std::string> UiTestPanelTexts(int panel)
+{
+    std::vector<std::string> texts;
+    QWidget *top = UiPanelWidget(panel);
+    if (top == nullptr)
+        return texts;
+    auto add = [&texts](const QString &text) {
+        if (!text.isEmpty())
+            texts.push_back(text.toStdString());
+    };
+    add(top->windowTitle());
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        add(w->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(w); label != nullptr && !w->property("display").isValid())
+            add(label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            add(button->text());
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            add(group->title());
+        else if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        else if (auto *ring = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < ring->count(); ++i)
+                add(ring->itemText(i));
+        else if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
+            add(spin->suffix());
+        for (const char *name : {"clockwiseText", "counterClockwiseText"})
+            if (w->property(name).isValid())
+                add(w->property(name).toString());
+    }
+    return texts;
 }

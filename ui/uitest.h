@@ -57,6 +57,10 @@ int UiTestTick(int panel, int control);
 // What the screen shows.
 std::string UiTestShownText(int panel, int control);  // display, label, button
 bool UiTestPanelVisible(int panel);
+// Every text the panel's window shows or offers, in form order: window
+// title, labels, buttons, group and tab titles, ring items, tool tips,
+// spin-box suffixes.
+std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
