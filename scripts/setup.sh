@@ -5,12 +5,13 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 
-# Build tools, Qt 6 with UiTools and Linguist, hidapi, GoogleTest, a
+# Build tools, Qt 6 with UiTools, Linguist and its own Chinese texts, hidapi, GoogleTest, a
 # Simplified Chinese font for the Chinese panels, and Xvfb for screens
 # without a display.
 ROTORDESK_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev
+  qt6-translations-l10n
   libhidapi-dev libgtest-dev
   fonts-noto-cjk
   xvfb xauth

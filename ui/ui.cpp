@@ -22,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -274,6 +275,24 @@ QString ResolveResourcePath(const char *fileName)
             return path;
     }
     return name;
+}
+
+// Qt's own texts (dialog buttons, file dialogs) follow the language of the
+// panels last loaded.
+void UseQtTexts(const QString &language)
+{
+    static QTranslator *chinese = nullptr;
+    const bool wanted = language == QLatin1String("zh_CN");
+    if (wanted && chinese == nullptr) {
+        chinese = new QTranslator(runtime.application);
+        if (chinese->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(chinese);
+    } else if (!wanted && chinese != nullptr) {
+        QCoreApplication::removeTranslator(chinese);
+        delete chinese;
+        chinese = nullptr;
+    }
 }
 
 ControlKind KindOf(QWidget *w, bool *known)
@@ -621,6 +640,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     if (resource < 1 || form == file.entries.end())
         return UI_ERR_RESOURCE;
     const QString language = QString::fromStdString(file.entries["language"]);
+    UseQtTexts(language);
 
     // The catalog translates the form's texts while it is built.
     std::unique_ptr<QTranslator> translator;
