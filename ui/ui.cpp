@@ -1013,10 +1013,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value)
             c->maximum = std::max(c->maximum, value);
         }
         spin->setRange(c->minimum, c->maximum);
-        const float coerced = Coerced(*c, double(c->numericValue));
-        if (coerced != c->numericValue) {
-            c->numericValue = coerced;
-        }
+        c->numericValue = Coerced(*c, double(c->numericValue));
         ShowValue(c);
         return 0;
     });
@@ -1230,9 +1227,8 @@ bool UiTimerTick(int panel, int control)
     Control *c = FindControl(panel, control, &error);
     if (c == nullptr || c->kind != KIND_TIMER || !c->timerEnabled)
         return false;
-    const int before = runtime.busy;
-    if (before > 0 || c->callback == nullptr)
-        return false;
+    if (runtime.busy > 0 || c->callback == nullptr)
+        return false;  // dropped, as a real tick during a callback is
     Raise(c, EVENT_TIMER_TICK);
     return true;
 }
