@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLabel>
@@ -259,6 +260,36 @@ public:
 };
 
 PanelEventFilter *eventFilter = nullptr;
+
+// The resource file last read, kept while the file on disk is unchanged, so
+// that loading the nine panels of a language reads and checks it once.
+struct CachedResourceFile {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    ResourceFile file;
+};
+
+CachedResourceFile resourceCache;
+
+// Reads `path` through the cache; false when it is missing or damaged.
+bool ReadResourceFileCached(const QString &path, ResourceFile *out)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (resourceCache.path != path || resourceCache.size != info.size() ||
+        resourceCache.modified != info.lastModified()) {
+        resourceCache = CachedResourceFile{};
+        if (!ReadResourceFile(path.toStdString(), &resourceCache.file))
+            return false;
+        resourceCache.path = path;
+        resourceCache.size = info.size();
+        resourceCache.modified = info.lastModified();
+    }
+    *out = resourceCache.file;
+    return true;
+}
 
 QString ResolveResourcePath(const char *fileName)
 {
@@ -630,7 +661,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     if (parent != 0 || fileName == nullptr)
         return UI_ERR_ARGUMENT;
     ResourceFile file;
-    if (!ReadResourceFile(ResolveResourcePath(fileName).toStdString(), &file))
+    if (!ReadResourceFileCached(ResolveResourcePath(fileName), &file))
         return UI_ERR_FILE;
     const std::string formName = "panel" + std::to_string(resource) + ".ui";
     if (file.damaged.count(formName) != 0 || file.damaged.count("language") != 0 ||
@@ -1147,14 +1178,14 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
         return UI_ERR_ARGUMENT;
     pathName[0] = '\0';
     auto text = [](const char *s) { return QString::fromUtf8(s != nullptr ? s : ""); };
-    const QString directory = text(defaultDirectory), spec = text(defaultFileSpec),
+    const QString directory = text(defaultDirectory), proposedFile = text(defaultFileSpec),
                   filter = text(fileTypeList), caption = text(title);
     QString chosen;
     bool answered = false;
     FlushDisplay();
     ++runtime.busy;
     if (UiTestActive()) {
-        UiTestFileDialog dialog{directory.toStdString(), spec.toStdString(), filter.toStdString(),
+        UiTestFileDialog dialog{directory.toStdString(), proposedFile.toStdString(), filter.toStdString(),
                                 caption.toStdString(), buttonLabel, restrictDirectory,
                                 restrictExtension, allowCancel, allowMakeDirectory};
         std::string answer;
@@ -1171,8 +1202,8 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
             filters << filter;
         filters << QStringLiteral("*");
         dialog.setNameFilters(filters);
-        if (!spec.isEmpty() && !spec.contains(QLatin1Char('*')))
-            dialog.selectFile(spec);
+        if (!proposedFile.isEmpty() && !proposedFile.contains(QLatin1Char('*')))
+            dialog.selectFile(proposedFile);
         if (restrictDirectory) {
             QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
                              [&dialog, directory](const QString &) { dialog.setDirectory(directory); });
@@ -1214,13 +1245,6 @@ QWidget *UiPanelWidget(int panel)
     return p == nullptr ? nullptr : p->widget.data();
 }
 
-QLabel *UiLabelOf(int panel, int control)
-{
-    int error = 0;
-    Control *c = FindControl(panel, control, &error);
-    return c == nullptr ? nullptr : c->label.data();
-}
-
 bool UiTimerTick(int panel, int control)
 {
     int error = 0;
@@ -1235,4 +1259,3 @@ bool UiTimerTick(int panel, int control)
 
 void UiFlushDisplay() { FlushDisplay(); }
 
-bool UiBusy() { return runtime.busy > 0; }

@@ -3,7 +3,6 @@
 
 #include "ui/uitest.h"
 
-class QLabel;
 class QWidget;
 
 bool UiTestActive();
@@ -14,7 +13,5 @@ bool UiTestAnswerFileDialog(const UiTestFileDialog &dialog, std::string *path);
 
 QWidget *UiWidgetOf(int panel, int control);
 QWidget *UiPanelWidget(int panel);
-QLabel *UiLabelOf(int panel, int control);
 bool UiTimerTick(int panel, int control);
 void UiFlushDisplay();
-bool UiBusy();
