@@ -37,6 +37,7 @@ enum ControlId {
     SENSOR_TABS,
     CONNECT_SWITCH,
     LINK_LED,
+    LINK_STATS,
     LANGUAGE_SELECT,
     SEND_TIMER,
     RECEIVE_TIMER,

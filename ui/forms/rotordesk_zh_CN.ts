@@ -631,6 +631,10 @@
         <translation>数据接收</translation>
     </message>
     <message>
+        <source>Link statistics</source>
+        <translation>链路统计</translation>
+    </message>
+    <message>
         <source>Restart controller</source>
         <translation>重启飞控</translation>
     </message>
