@@ -1,6 +1,18 @@
 // Airframe, receiver and failsafe selection buttons.
 // Not active yet: each callback ignores every event and returns 0.
+#include "params/selectors.h"
+
 #include "app/callbacks.h"
+#include "app/shell.h"
+#include "ui/ui.h"
+
+void ShowSelection(int firstButton, int count, unsigned chosen)
+{
+    if (chosen < 1 || chosen > unsigned(count))
+        return;
+    for (int number = 1; number <= count; ++number)
+        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, number == int(chosen) ? 1 : 0);
+}
 
 int air_type1(int, int, int, void *, int, int)
 {
