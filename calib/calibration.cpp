@@ -1,6 +1,15 @@
 // Calibration buttons and the stick-calibration countdown.
 // Not active yet: each callback ignores every event and returns 0.
+#include "calib/calibration.h"
+
 #include "app/callbacks.h"
+
+uint16_t CalibCount;
+
+void Send_CalibCompass(void) {}
+void Send_CalibRange(void) {}
+void Send_CalibCenter(void) {}
+void Send_CalibRev(void) {}
 
 int CalibCompass(int, int, int, void *, int, int)
 {
