@@ -6,6 +6,8 @@
 #include "files/settings_file.h"
 #include "params/config.h"
 #include "params/selectors.h"
+#include "link/connect.h"
+#include "sim/sim.h"
 #include "tests/support.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -642,6 +644,9 @@ TEST_F(SettingsFileTest, SaveThenLoadRestoresEveryControl)
         SetCtrlVal(v.page, v.control, v.saved);
     SetCtrlVal(BASIC_PAGE, BASIC_BATTERY_TYPE, 3);
     Para.airframeType = 6, Para.receiverType = 3, Para.failsafeMode = 2;
+    SimUseScripted();
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // files never talk to the controller
+    ASSERT_TRUE(SimIsOpen());
     const std::string path = dir + "/round.cfg";
     Save(path);
 
@@ -662,6 +667,8 @@ TEST_F(SettingsFileTest, SaveThenLoadRestoresEveryControl)
     EXPECT_EQ(Lit(BASIC_FAILSAFE_1, 4), (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(Button(BASIC_BATTERY_TYPE), 1);  // the battery type is not the file's
     EXPECT_EQ(ConfigData.lowVoltage, 1234);    // only the selections go into ConfigData
+    EXPECT_TRUE(SimWrittenReports().empty());
+    Disconnect(MAIN_PANEL);
 }
 
 TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
