@@ -735,10 +735,13 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
     } cases[] = {
         {"inside a missing folder", dir + "/no-such-folder/Config.cfg"},
         {"a folder itself", folder},
+        {"a full disk", "/dev/full"},  // opens, but takes no byte
     };
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         LanguageSetting = language;
         for (const Case &c : cases) {
+            if (c.path == "/dev/full" && !FileExists(c.path))  // not on every system
+                continue;
             UiTestClearPopups();
             Save(c.path);
             if (language == LANGUAGE_ENGLISH)
