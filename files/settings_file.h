@@ -16,7 +16,7 @@
 // ConfigData and the buttons stay), then asks for a file.  A cancelled
 // dialog leaves Para so filled and touches no file.  The file is opened
 // without truncation: its first 272 bytes are replaced and any later bytes
-// stay.  A file that cannot be opened, or takes fewer than 272 bytes,
+// stay.  A file that cannot be opened, or does not take all 272 bytes,
 // brings MSG_SETTINGS_NOT_SAVED; a good save shows nothing.
 //
 // Load: asks for a file and reads its first 272 bytes (later bytes are
