@@ -9,6 +9,8 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <cstring>
+
 RealTimeRecord RealTimeData;
 
 const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
@@ -44,6 +46,19 @@ const CalibStatusRow CALIB_STATUS_TEXTS[] = {
     {135, "Level...", "水平校准..."},
 };
 const CalibStatusRow LOCKED_TEXT = {0, "Locked！", "未解锁！"};
+
+// The status row that a frame last carried a text for, so that the locked
+// text can give way to it when the controller is unlocked by a frame whose
+// status has no text; nullptr before the first.
+const CalibStatusRow *lastStatusRow = nullptr;
+
+const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
+{
+    for (const CalibStatusRow &row : CALIB_STATUS_TEXTS)
+        if (row.value == calibStatus)
+            return &row;
+    return nullptr;
+}
 
 const char *InLanguage(const CalibStatusRow &row)
 {
@@ -178,14 +193,32 @@ void ShowCalibRunning(int page, const RealTimeRecord &r)
     }
 }
 
+void ShowCalibStatus(int page, const RealTimeRecord &r)
+{
+    if (const CalibStatusRow *row = FindStatusRow(r.calibStatus)) {
+        lastStatusRow = row;
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(*row));
+        return;
+    }
+    // A status without text leaves the display as it was, except that the
+    // locked text must not outlive the lock: an unlocked controller shown
+    // as locked would be taken for a safe one.
+    if (r.statusFlags & STATUS_LOCKED)
+        return;
+    char shown[64] = "";
+    GetCtrlVal(page, MONITOR_CALIB_STATUS, shown, sizeof shown);
+    if (std::strcmp(shown, LOCKED_TEXT.english) == 0 ||
+        std::strcmp(shown, LOCKED_TEXT.chinese) == 0)
+        SetCtrlVal(page, MONITOR_CALIB_STATUS,
+                   lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
+}
+
 }  // namespace
 
 const char *CalibStatusText(uint8_t calibStatus)
 {
-    for (const CalibStatusRow &row : CALIB_STATUS_TEXTS)
-        if (row.value == calibStatus)
-            return InLanguage(row);
-    return nullptr;
+    const CalibStatusRow *row = FindStatusRow(calibStatus);
+    return row != nullptr ? InLanguage(*row) : nullptr;
 }
 
 void RealTimeFrame(void)
@@ -201,8 +234,7 @@ void RealTimeFrame(void)
     ShowReadouts(page, r);
     ShowSticks(page, r);
     ShowDoubled(page, r);
-    if (const char *text = CalibStatusText(r.calibStatus))
-        SetCtrlVal(page, MONITOR_CALIB_STATUS, text);
+    ShowCalibStatus(page, r);
     for (int k = 0; k < MONITOR_BAR_COUNT; k++)
         SetCtrlVal(page, BAR_LEDS[k], r.barLevel >= k + 1 ? 1 : 0);
     for (const FlagRow &flag : FLAG_LEDS)

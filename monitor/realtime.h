@@ -53,6 +53,9 @@ const char *CalibStatusText(uint8_t calibStatus);
 // preview (boxes read now), doubled values, status text, bar, flags, the
 // calibration-running display (group dimmed, MONITOR_CALIB_LED, countdown
 // and its timer, CalibCount set to 30 when no calibration runs) and the
-// locked state.  A shorter payload changes nothing at all: RealTimeData,
+// locked state, whose text replaces the status text.  A status without
+// text leaves the status display as it was, unless it shows the locked
+// text and the frame is unlocked: then it shows the last status text any
+// frame carried (empty if none has).  A shorter payload changes nothing at all: RealTimeData,
 // the page and CalibCount keep what they held.
 void RealTimeFrame(void);

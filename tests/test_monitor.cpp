@@ -335,11 +335,22 @@ TEST_F(MonitorTest, LockedTextOverridesTheStatusInBothLanguages)
     EXPECT_EQ(Status(), "NoCalib");
     EXPECT_EQ(Int(MONITOR_CALIB_LED), 0);
 
+    // Unlocked by a frame whose status has no text: the locked text does
+    // not stay behind; the last status text returns.
+    Frame(RealTime({{26, 0x00}, {27, 0x10}, {28, 131}}));
+    Frame(RealTime({{26, 0x00}, {27, 0x10}, {28, 128}}));
+    EXPECT_EQ(Status(), "Locked！");
+    Frame(RealTime({{28, 128}}));
+    EXPECT_EQ(Status(), "Range...");
+    EXPECT_EQ(Int(MONITOR_CALIB_LED), 0);
+
     Disconnect(MAIN_PANEL);
     Start(LANGUAGE_CHINESE);
     Frame(RealTime({{26, 0x00}, {27, 0x10}, {28, 0}}));
     EXPECT_EQ(Status(), "未解锁！");
     EXPECT_EQ(Int(MONITOR_CALIB_LED), 1);
+    Frame(RealTime({{28, 200}}));
+    EXPECT_EQ(Status(), "无校准");
 }
 
 TEST_F(MonitorTest, StickRangeStatusSwitchesTheCountdownOnUntilAFrameWithoutCalibration)
