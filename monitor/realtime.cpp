@@ -215,12 +215,6 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
 
 }  // namespace
 
-const char *CalibStatusText(uint8_t calibStatus)
-{
-    const CalibStatusRow *row = FindStatusRow(calibStatus);
-    return row != nullptr ? InLanguage(*row) : nullptr;
-}
-
 void RealTimeFrame(void)
 {
     // A short payload would leave fields undefined; showing them would

@@ -41,11 +41,6 @@ extern RealTimeRecord RealTimeData;
 // calibration clears, so a choice made during one would be lost).
 extern const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 
-// Text of a calibration status in the current language (LanguageSetting 2
-// English, anything else Chinese), or nullptr for a value without text
-// (8 to 128, 136 to 255).
-const char *CalibStatusText(uint8_t calibStatus);
-
 // Handler of an accepted command-1 frame in Com (payload at rxReport + 6,
 // length rxLength).  A payload of at least REALTIME_LENGTH bytes is decoded
 // (bytes past the record are ignored) into RealTimeData and shown on the
@@ -56,6 +51,6 @@ const char *CalibStatusText(uint8_t calibStatus);
 // locked state, whose text replaces the status text.  A status without
 // text leaves the status display as it was, unless it shows the locked
 // text and the frame is unlocked: then it shows the last status text any
-// frame carried (empty if none has).  A shorter payload changes nothing at all: RealTimeData,
-// the page and CalibCount keep what they held.
+// frame carried (empty if none has).  A shorter payload changes nothing:
+// RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);
