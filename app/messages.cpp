@@ -21,6 +21,8 @@ const MessageText MessageTable[MSG_COUNT] = {
                                   "数据文件保存失败！"},
     /* MSG_LANGUAGE_NOT_LOADED */ {"Message", "Unable to load the other language; the interface stays as it was！",
                                    "系统消息", "无法加载另一种语言的界面，界面保持不变！"},
+    /* MSG_CONTROLLER_LOST */ {"Message", "Controller disconnected！", "系统消息",
+                               "飞控已断开连接！"},
 };
 
 void ShowMessage(MessageId id)

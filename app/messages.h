@@ -14,6 +14,7 @@ enum MessageId {
     MSG_SETTINGS_TOO_SHORT,   // a file holds fewer bytes than a settings file
     MSG_SETTINGS_NOT_SAVED,   // a settings file cannot be opened or written
     MSG_LANGUAGE_NOT_LOADED,  // the panels of the other language cannot load
+    MSG_CONTROLLER_LOST,      // a read failed: the controller is gone
     MSG_COUNT
 };
 

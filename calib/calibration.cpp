@@ -1,37 +1,121 @@
-// Calibration buttons and the stick-calibration countdown.
-// Not active yet: each callback ignores every event and returns 0.
+// Calibration buttons, the calibration senders and the stick-calibration
+// countdown; see calibration.h.
 #include "calib/calibration.h"
 
 #include "app/callbacks.h"
+#include "app/shell.h"
+#include "link/frame.h"
+#include "link/scheduler.h"
+#include "ui/panels.h"
 
 uint16_t CalibCount;
 
-void Send_CalibCompass(void) {}
-void Send_CalibRange(void) {}
-void Send_CalibCenter(void) {}
-void Send_CalibRev(void) {}
+namespace {
 
-int CalibCompass(int, int, int, void *, int, int)
+// Countdown prompts: the phase by the count, the arrows by its parity.
+// Odd throttle prompts begin with three spaces where the even ones show
+// the arrow, so the text does not jump while it blinks.
+struct PromptRow {
+    const char *english;
+    const char *chinese;
+};
+const PromptRow STICK_PROMPTS[2] = {
+    /* even */ {"Large Range Moving Stick>>>", "请大范围拨动遥杆>>>"},
+    /* odd  */ {"Large Range Moving Stick", "请大范围拨动遥杆"},
+};
+const PromptRow THROTTLE_PROMPTS[2] = {
+    /* even */ {"-->Push Throttle In Midpoint", "-->请把油门置于中点"},
+    /* odd  */ {"   Push Throttle In Midpoint", "   请把油门置于中点"},
+};
+
+const int REVERSE_BOXES[4] = {MONITOR_REVERSE_1, MONITOR_REVERSE_2, MONITOR_REVERSE_3,
+                              MONITOR_REVERSE_4};
+
+void SendCalibration(uint8_t code)
 {
+    TxBuffer[0] = code;
+    TxBuffer[1] = 0;
+    FrameData(CALIB_COMMAND, TxBuffer, 2);
+}
+
+int SetPendingOnCommit(int event, uint8_t code)
+{
+    if (event == EVENT_COMMIT)
+        CalibFlag = code;
     return 0;
 }
 
-int CalibRCRange(int, int, int, void *, int, int)
+}  // namespace
+
+void Send_CalibCompass(void)
 {
-    return 0;
+    SendCalibration(CALIB_COMPASS);
 }
 
-int CalibRCCenter(int, int, int, void *, int, int)
+void Send_CalibRange(void)
 {
-    return 0;
+    SendCalibration(CALIB_RANGE);
 }
 
-int CalibRCRev(int, int, int, void *, int, int)
+void Send_CalibCenter(void)
 {
-    return 0;
+    SendCalibration(CALIB_CENTER);
 }
 
-int CalibTimer(int, int, int, void *, int, int)
+void Send_CalibRev(void)
 {
+    uint8_t reverseFlags = 0;
+    for (int k = 0; k < 4; k++) {
+        int checked = 0;
+        GetCtrlVal(MONITOR_PAGE, REVERSE_BOXES[k], &checked);
+        if (checked == 1)
+            reverseFlags |= uint8_t(1u << k);
+    }
+    TxBuffer[0] = CALIB_REVERSE;
+    TxBuffer[1] = 0;
+    TxBuffer[2] = reverseFlags;
+    FrameData(CALIB_COMMAND, TxBuffer, 3);
+}
+
+const char *CalibPrompt(uint16_t count)
+{
+    const PromptRow *rows = count > CALIB_COUNT_STICKS_ABOVE ? STICK_PROMPTS : THROTTLE_PROMPTS;
+    const PromptRow &row = rows[count % 2];
+    return LanguageSetting == LANGUAGE_ENGLISH ? row.english : row.chinese;
+}
+
+int CalibCompass(int, int, int event, void *, int, int)
+{
+    return SetPendingOnCommit(event, CALIB_COMPASS);
+}
+
+int CalibRCRange(int, int, int event, void *, int, int)
+{
+    return SetPendingOnCommit(event, CALIB_RANGE);
+}
+
+int CalibRCCenter(int, int, int event, void *, int, int)
+{
+    return SetPendingOnCommit(event, CALIB_CENTER);
+}
+
+int CalibRCRev(int, int, int event, void *, int, int)
+{
+    return SetPendingOnCommit(event, CALIB_REVERSE);
+}
+
+int CalibTimer(int panel, int, int event, void *, int, int)
+{
+    // Only the timer of the current panel set steps the countdown: a panel
+    // set left over from before a reload must not step it a second time.
+    if (event != EVENT_TIMER_TICK || panel != MONITOR_PAGE)
+        return 0;
+    if (CalibCount > 0)
+        CalibCount--;
+    else
+        CalibCount = CALIB_COUNT_REPEAT;
+    SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, int(CalibCount));
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT,
+                     CalibPrompt(CalibCount));
     return 0;
 }

@@ -1,16 +1,51 @@
 // Calibration: the four calibration commands and the stick-range
 // countdown on MONITOR_PAGE.
+//
+// Calibration command (command 4), payload: calibration code (1 compass,
+// 4 stick range, 5 channel reverse, 6 stick centre), a reserved 0 and, with
+// code 5 only, reverseFlags: bit k-1 set when MONITOR_REVERSE_k is checked
+// (value 1), bits 4 to 7 clear.  The buttons only leave the code in
+// CalibFlag; the send timer sends it while MONITOR_PAGE is active.
 #pragma once
 
 #include <cstdint>
 
+enum {
+    CALIB_COMMAND = 4,        // command code of a calibration command
+    CALIB_COMPASS = 1,        // calibration codes, also the pending codes
+    CALIB_RANGE = 4,          //   of CalibFlag
+    CALIB_REVERSE = 5,
+    CALIB_CENTER = 6,
+    CALIB_COUNT_START = 30,   // CalibCount while no calibration runs
+    CALIB_COUNT_REPEAT = 10,  // where the countdown starts again after 0
+    CALIB_COUNT_STICKS_ABOVE = 15,  // counts above this prompt for the
+                                    // sticks, the others for the throttle
+};
+
 // Stick-calibration countdown, stepped by CalibTimer; set to 30 by every
-// real-time frame whose calibration-running flag is clear.
+// real-time frame whose calibration-running flag is clear, 0 at start.
 extern uint16_t CalibCount;
 
 // Senders called by the send timer for pending codes 1, 4, 6 and 5: each
-// sends one calibration command (command 4).
+// writes its payload at the start of TxBuffer and sends one calibration
+// command with FrameData (nothing goes out while disconnected).
 void Send_CalibCompass(void);  // payload 01 00
 void Send_CalibRange(void);    // payload 04 00
 void Send_CalibCenter(void);   // payload 06 00
-void Send_CalibRev(void);      // payload 05 00 reverseFlags, the boxes read now
+// payload 05 00 reverseFlags, the boxes of the current MONITOR_PAGE read
+// now, when the frame is sent, not when the button was pressed
+void Send_CalibRev(void);
+
+// Prompt of the countdown for a count in the current language
+// (LanguageSetting 2 English, anything else Chinese): the stick prompt
+// above 15, the throttle prompt from 15 down; the even counts carry the
+// arrows, so the prompt blinks from tick to tick.
+const char *CalibPrompt(uint16_t count);
+
+// Callbacks, commit only: CalibCompass, CalibRCRange, CalibRCCenter and
+// CalibRCRev set CalibFlag to 1, 4, 6 and 5, replacing whatever was
+// pending, and send nothing.  CalibTimer, timer tick of the current
+// MONITOR_PAGE only (a tick from a page of an earlier panel set does
+// nothing): steps CalibCount
+// (down by one, from 0 back to 10), shows it in MONITOR_CALIB_COUNTDOWN and
+// its prompt in that control's label.  All return 0 (app/callbacks.h).

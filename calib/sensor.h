@@ -33,6 +33,19 @@ extern Sensor1Record Sensor1Check;
 extern Sensor2Record Sensor2Check;
 extern uint8_t Week, Hour, Minute, Second;  // split of timeOfWeek
 
-// Handlers of accepted command-2 and command-3 frames in Com.
+// Handlers of accepted command-2 and command-3 frames in Com (payload at
+// rxReport + 6, length rxLength), acting whether or not the sensor check is
+// on.  A payload of at least SENSOR1_LENGTH (SENSOR2_LENGTH) bytes is
+// decoded into Sensor1Check (Sensor2Check, with the time split) and shown
+// on the SENSOR_PAGE of the current MAIN_PANEL in record order, then the
+// day, hour, minute and second; bytes past the record are ignored.  A
+// shorter payload changes nothing: the records, the time values and the
+// page keep what they held.
 void Sensor1Frame(void);
 void Sensor2Frame(void);
+
+// Splits a GPS time of week (milliseconds) into Week, Hour, Minute and
+// Second, 8 hours ahead: s = (timeOfWeek + 28,800,000, wrapping in 32
+// bits) / 1000; Week = s / 86,400 (7 in the last 8 hours of the week),
+// Hour = s / 3,600 mod 24, Minute = s / 60 mod 60, Second = s mod 60.
+void SplitTimeOfWeek(uint32_t timeOfWeek);

@@ -1,9 +1,242 @@
-// The flight monitor; see realtime.h.
-// Not built yet: the handler decodes nothing.
+// The flight monitor; see realtime.h.  A real-time frame is decoded whole
+// into RealTimeData first, then shown step by step in a fixed order, so
+// that the locked text of the last step replaces the calibration status.
 #include "monitor/realtime.h"
+
+#include "app/shell.h"
+#include "calib/calibration.h"
+#include "link/frame.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+#include <cstring>
 
 RealTimeRecord RealTimeData;
 
+const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
+    MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE, MONITOR_CALIB_CENTER, MONITOR_CALIB_REVERSE,
+    MONITOR_REVERSE_1,     MONITOR_REVERSE_2,   MONITOR_REVERSE_3,    MONITOR_REVERSE_4,
+};
+
+namespace {
+
+// Calibration status texts.  1 to 7 name a calibration kind, 129 to 135 the
+// same kind under way; values without a row leave the display as it was.
+// To add a status: add its row.
+struct CalibStatusRow {
+    uint8_t value;
+    const char *english;
+    const char *chinese;
+};
+const CalibStatusRow CALIB_STATUS_TEXTS[] = {
+    {0, "NoCalib", "无校准"},
+    {1, "Compass", "罗盘校准"},
+    {2, "Remote", "遥控器校准"},
+    {3, "Range", "量程校准"},
+    {4, "Center", "中点校准"},
+    {5, "Reverse", "正反舵校准"},
+    {6, "Gyro", "陀螺校准"},
+    {7, "Level", "水平校准"},
+    {129, "Compass...", "罗盘校准..."},
+    {130, "Remote...", "遥控校准..."},
+    {131, "Range...", "行程校准..."},
+    {132, "Center...", "中点校准..."},
+    {133, "Reverse...", "反舵校准..."},
+    {134, "Gyro...", "陀螺校准..."},
+    {135, "Level...", "水平校准..."},
+};
+const CalibStatusRow LOCKED_TEXT = {0, "Locked！", "未解锁！"};
+
+// The status row that a frame last carried a text for, so that the locked
+// text can give way to it when the controller is unlocked by a frame whose
+// status has no text; nullptr before the first.
+const CalibStatusRow *lastStatusRow = nullptr;
+
+const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
+{
+    for (const CalibStatusRow &row : CALIB_STATUS_TEXTS)
+        if (row.value == calibStatus)
+            return &row;
+    return nullptr;
+}
+
+const char *InLanguage(const CalibStatusRow &row)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? row.english : row.chinese;
+}
+
+// How a stick is shown: offset + sign x value, with its reverse box clear
+// and checked.  stick2 is negated while its box is clear; stick3 is
+// mirrored about 50, the others about 0.
+struct StickRule {
+    int stick;    // MONITOR_STICK_k
+    int box;      // MONITOR_REVERSE_k
+    int clearOffset, clearSign;
+    int checkedOffset, checkedSign;
+};
+const StickRule STICK_RULES[] = {
+    {MONITOR_STICK_1, MONITOR_REVERSE_1, 0, 1, 0, -1},
+    {MONITOR_STICK_2, MONITOR_REVERSE_2, 0, -1, 0, 1},
+    {MONITOR_STICK_3, MONITOR_REVERSE_3, 0, 1, 100, -1},
+    {MONITOR_STICK_4, MONITOR_REVERSE_4, 0, 1, 0, -1},
+};
+
+// Flag indicators lit by one bit each (bits 10 and 12 have their own steps).
+struct FlagRow {
+    uint16_t mask;
+    int led;
+};
+const FlagRow FLAG_LEDS[] = {
+    {0x0001, MONITOR_FLAG_0}, {0x0002, MONITOR_FLAG_1}, {0x0004, MONITOR_FLAG_2},
+    {0x0008, MONITOR_FLAG_3}, {0x0010, MONITOR_FLAG_4}, {0x0020, MONITOR_FLAG_5},
+    {0x0040, MONITOR_FLAG_6}, {0x0100, MONITOR_FLAG_8}, {0x0200, MONITOR_FLAG_9},
+};
+const FlagRow FLAG_11_LED = {0x0800, MONITOR_FLAG_11};
+
+const int BAR_LEDS[MONITOR_BAR_COUNT] = {
+    MONITOR_BAR_1,  MONITOR_BAR_2,  MONITOR_BAR_3,  MONITOR_BAR_4,  MONITOR_BAR_5,
+    MONITOR_BAR_6,  MONITOR_BAR_7,  MONITOR_BAR_8,  MONITOR_BAR_9,  MONITOR_BAR_10,
+    MONITOR_BAR_11, MONITOR_BAR_12, MONITOR_BAR_13, MONITOR_BAR_14, MONITOR_BAR_15,
+    MONITOR_BAR_16, MONITOR_BAR_17, MONITOR_BAR_18,
+};
+
+int16_t Int16At(const uint8_t *p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+uint16_t Uint16At(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+RealTimeRecord DecodeRealTime(const uint8_t *p)
+{
+    RealTimeRecord r;
+    r.readout1 = Int16At(p + 0);
+    r.readout2 = Int16At(p + 2);
+    r.readout3 = Int16At(p + 4);
+    r.readout4 = Int16At(p + 6);
+    r.readout5 = Int16At(p + 8);
+    r.readout6 = Int16At(p + 10);
+    r.readout7 = Int16At(p + 12);
+    r.readout8 = p[14];
+    r.readout9 = Int16At(p + 15);
+    r.stick1 = int8_t(p[17]);
+    r.stick2 = int8_t(p[18]);
+    r.stick3 = int8_t(p[19]);
+    r.stick4 = int8_t(p[20]);
+    r.doubled1 = int8_t(p[21]);
+    r.doubled2 = int8_t(p[22]);
+    r.doubled3 = int8_t(p[23]);
+    r.doubled4 = int8_t(p[24]);
+    r.barLevel = p[25];
+    r.statusFlags = Uint16At(p + 26);
+    r.calibStatus = p[28];
+    return r;
+}
+
+void ShowReadouts(int page, const RealTimeRecord &r)
+{
+    const struct {
+        int control;
+        double value;
+    } readouts[] = {
+        {MONITOR_READOUT_1, r.readout1 / 10.0},   {MONITOR_READOUT_2, r.readout2 / 10.0},
+        {MONITOR_READOUT_3, r.readout3 / 10.0},   {MONITOR_READOUT_4, r.readout4 / 10.0},
+        {MONITOR_READOUT_5, r.readout5 / -10.0},  {MONITOR_READOUT_6, r.readout6 / -10.0},
+        {MONITOR_READOUT_7, r.readout7 / 10.0},   {MONITOR_READOUT_8, r.readout8 / 10.0},
+        {MONITOR_READOUT_9, r.readout9 / 100.0},
+    };
+    for (const auto &readout : readouts)
+        SetCtrlVal(page, readout.control, readout.value);
+}
+
+void ShowSticks(int page, const RealTimeRecord &r)
+{
+    const int sticks[] = {r.stick1, r.stick2, r.stick3, r.stick4};
+    for (int k = 0; k < 4; k++) {
+        const StickRule &rule = STICK_RULES[k];
+        int box = 0;
+        GetCtrlVal(page, rule.box, &box);
+        const int shown = box == 1 ? rule.checkedOffset + rule.checkedSign * sticks[k]
+                                   : rule.clearOffset + rule.clearSign * sticks[k];
+        SetCtrlVal(page, rule.stick, shown);
+    }
+}
+
+void ShowDoubled(int page, const RealTimeRecord &r)
+{
+    SetCtrlVal(page, MONITOR_DOUBLED_1, 2 * r.doubled1);
+    SetCtrlVal(page, MONITOR_DOUBLED_2, 2 * r.doubled2);
+    SetCtrlVal(page, MONITOR_DOUBLED_3, 2 * r.doubled3);
+    SetCtrlVal(page, MONITOR_DOUBLED_4, 2 * r.doubled4);
+}
+
+void ShowCalibRunning(int page, const RealTimeRecord &r)
+{
+    const int running = (r.statusFlags & STATUS_CALIB_RUNNING) != 0;
+    for (int control : MONITOR_CALIB_GROUP)
+        SetCtrlAttribute(page, control, ATTR_DIMMED, running);
+    SetCtrlVal(page, MONITOR_CALIB_LED, running);
+    if (running) {
+        // Only the stick-range calibration switches the countdown on; the
+        // other kinds leave it as an earlier frame set it.
+        if (r.calibStatus == CALIB_STATUS_RANGE_RUNNING) {
+            SetCtrlAttribute(page, MONITOR_CALIB_TIMER, ATTR_ENABLED, 1);
+            SetCtrlAttribute(page, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 1);
+        }
+    } else {
+        SetCtrlAttribute(page, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
+        SetCtrlAttribute(page, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
+        CalibCount = CALIB_COUNT_START;
+    }
+}
+
+void ShowCalibStatus(int page, const RealTimeRecord &r)
+{
+    if (const CalibStatusRow *row = FindStatusRow(r.calibStatus)) {
+        lastStatusRow = row;
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(*row));
+        return;
+    }
+    // A status without text leaves the display as it was, except that the
+    // locked text must not outlive the lock: an unlocked controller shown
+    // as locked would be taken for a safe one.
+    if (r.statusFlags & STATUS_LOCKED)
+        return;
+    char shown[64] = "";
+    GetCtrlVal(page, MONITOR_CALIB_STATUS, shown, sizeof shown);
+    if (std::strcmp(shown, LOCKED_TEXT.english) == 0 ||
+        std::strcmp(shown, LOCKED_TEXT.chinese) == 0)
+        SetCtrlVal(page, MONITOR_CALIB_STATUS,
+                   lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
+}
+
+}  // namespace
+
 void RealTimeFrame(void)
 {
+    // A short payload would leave fields undefined; showing them would
+    // present bytes of an earlier report as new values.
+    if (Com.rxLength < REALTIME_LENGTH)
+        return;
+    RealTimeData = DecodeRealTime(Com.rxReport + 6);
+    const RealTimeRecord &r = RealTimeData;
+    const int page = MONITOR_PAGE;
+
+    ShowReadouts(page, r);
+    ShowSticks(page, r);
+    ShowDoubled(page, r);
+    ShowCalibStatus(page, r);
+    for (int k = 0; k < MONITOR_BAR_COUNT; k++)
+        SetCtrlVal(page, BAR_LEDS[k], r.barLevel >= k + 1 ? 1 : 0);
+    for (const FlagRow &flag : FLAG_LEDS)
+        SetCtrlVal(page, flag.led, (r.statusFlags & flag.mask) != 0 ? 1 : 0);
+    ShowCalibRunning(page, r);
+    SetCtrlVal(page, FLAG_11_LED.led, (r.statusFlags & FLAG_11_LED.mask) != 0 ? 1 : 0);
+    if (r.statusFlags & STATUS_LOCKED) {
+        SetCtrlVal(page, MONITOR_CALIB_LED, 1);
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(LOCKED_TEXT));
+    }
 }

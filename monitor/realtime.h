@@ -5,7 +5,17 @@
 #include <cstdint>
 
 enum {
-    REALTIME_LENGTH = 29,  // payload of a real-time frame
+    REALTIME_LENGTH = 29,      // payload of a real-time frame
+    MONITOR_CALIB_GROUP_SIZE = 8,
+    MONITOR_BAR_COUNT = 18,    // indicators of the level bar
+    CALIB_STATUS_RANGE_RUNNING = 131,  // stick-range calibration under way:
+                                       // the countdown runs
+};
+
+// Status-flag bits of statusFlags that drive more than one indicator.
+enum {
+    STATUS_CALIB_RUNNING = 0x0400,  // bit 10: a calibration is under way
+    STATUS_LOCKED = 0x1000,         // bit 12: the controller is locked
 };
 
 // The last real-time payload, values as received (unscaled), in payload
@@ -25,6 +35,22 @@ struct RealTimeRecord {
 
 extern RealTimeRecord RealTimeData;
 
+// The calibration controls of MONITOR_PAGE that take no input while the
+// controller reports a calibration under way: the four calibration buttons
+// and the four reverse boxes (whose selection the acknowledgement of a
+// calibration clears, so a choice made during one would be lost).
+extern const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
+
 // Handler of an accepted command-1 frame in Com (payload at rxReport + 6,
-// length rxLength).
+// length rxLength).  A payload of at least REALTIME_LENGTH bytes is decoded
+// (bytes past the record are ignored) into RealTimeData and shown on the
+// MONITOR_PAGE of the current MAIN_PANEL: readouts, sticks with the reverse
+// preview (boxes read now), doubled values, status text, bar, flags, the
+// calibration-running display (group dimmed, MONITOR_CALIB_LED, countdown
+// and its timer, CalibCount set to 30 when no calibration runs) and the
+// locked state, whose text replaces the status text.  A status without
+// text leaves the status display as it was, unless it shows the locked
+// text and the frame is unlocked: then it shows the last status text any
+// frame carried (empty if none has).  A shorter payload changes nothing:
+// RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);

@@ -2,6 +2,7 @@
 // writes, keeps its configuration and answers through the host's input
 // buffer.  To add a command: a case in SimControllerActOnFrame and a
 // SimAnswer... or SimStore... function beside the others.
+#include <cmath>
 #include <cstring>
 
 #include "sim/controller.h"
@@ -9,14 +10,27 @@
 
 enum {
     SIM_COMMAND_REQUEST = 0,         // request: sub-code, 0
+    SIM_COMMAND_REALTIME = 1,        // real-time data, streamed
+    SIM_COMMAND_SENSOR_1 = 2,        // sensor check 1 record
+    SIM_COMMAND_SENSOR_2 = 3,        // sensor check 2 record (GPS)
+    SIM_COMMAND_CALIBRATE = 4,       // calibration: code, 0 [, reverse flags]
     SIM_COMMAND_CONFIG = 5,          // configuration write in, reply out
     SIM_COMMAND_RESET = 6,           // restart: 0, 0
     SIM_COMMAND_ACK = 15,            // acknowledgement: acknowledged code, u16
-    SIM_REQUEST_CONFIG = 5,          // request sub-code for the configuration
+    SIM_REQUEST_SENSOR_1 = 2,        // request sub-codes
+    SIM_REQUEST_SENSOR_2 = 3,
+    SIM_REQUEST_CONFIG = 5,
     SIM_REQUEST_LENGTH = 2,          // payload length of a request
     SIM_RESET_LENGTH = 2,            // payload length of a reset
     SIM_CONFIG_WRITE_LENGTH = 38,    // payload length of a configuration write
     SIM_CONFIG_REPLY_LENGTH = 54,    // payload length of a configuration reply
+    SIM_REALTIME_LENGTH = 29,        // payload length of a real-time frame
+    SIM_SENSOR_1_LENGTH = 31,        // payload length of sensor check 1
+    SIM_SENSOR_2_LENGTH = 22,        // payload length of sensor check 2
+    SIM_CALIBRATION_ACK = 4,         // acknowledged code of a calibration
+    SIM_FLAG_CALIBRATING = 0x0400,   // statusFlags: a calibration runs
+    SIM_FLAG_LOCKED = 0x1000,        // statusFlags: the controller is locked
+    SIM_STATUS_RUNNING = 0x80,       // calibStatus: kind + 128 while running
     SIM_MAX_PAYLOAD = 55,            // the most a 64-byte report can carry
     SIM_FRAME_OVERHEAD = 9,          // sync, command, length, checksum, end
 };
@@ -27,6 +41,23 @@ struct SimReceivedReport {
     SimClock::time_point due;        // when the controller acts on it
 };
 
+// One calibration the controller can run: the code it is started with, the
+// status value of its kind, the payload length of its command and how long
+// it runs.  To add one: a row here.
+struct SimCalibrationKind {
+    uint8_t code;            // calibration code in payload byte 0
+    uint8_t status;          // calibStatus of its kind; + 128 while running
+    uint16_t length;         // payload length of its command
+    int durationMs;          // from the command to the acknowledgement
+};
+
+static const SimCalibrationKind SIM_CALIBRATIONS[] = {
+    {1, 1, 2, 6000},    // compass: the pilot turns the aircraft about
+    {4, 3, 2, 35000},   // stick range: long enough for the 30-step countdown
+    {6, 4, 2, 3000},    // stick centre
+    {5, 5, 3, 3000},    // channel reverse, with the reverse flags
+};
+
 // The controller's state apart from its configuration.
 struct SimControllerRecord {
     SimReceivedReport inbox[SIM_CONTROLLER_INBOX];  // received reports, a
@@ -35,9 +66,29 @@ struct SimControllerRecord {
     int count;                       // received reports waiting, 0 to
                                      // SIM_CONTROLLER_INBOX
     bool faults[SIM_FAULT_COUNT];    // faults switched on, by SimFault
+
+    bool running;                    // poweredOn is set (first catch-up)
+    SimClock::time_point poweredOn;  // the live values move with the time
+                                     // since then
+
+    int streamRate;                  // real-time frames a second, 0 silent
+    bool streamScheduled;            // nextFrame is set; false: the next
+                                     // catch-up starts the stream from then
+    SimClock::time_point nextFrame;  // when the next real-time frame is due
+    SimStreamCounters counters;      // real-time frames sent and lost
+
+    uint8_t calibStatus;             // kind of the last calibration (status
+                                     // value without 128), 0 before any
+    bool calibrating;                // a calibration runs until calibEnds
+    SimClock::time_point calibEnds;  // when it is acknowledged
+    int calibDurationMs;             // every calibration's duration, or
+                                     // negative for those of the table
+    uint8_t reverseFlags;            // last channel-reverse selection
 };
 
-static SimControllerRecord Controller;
+static SimControllerRecord Controller = {
+    {}, 0, 0, {}, false, {}, SIM_DEFAULT_STREAM_RATE, false, {}, {}, 0, false, {}, -1, 0,
+};
 
 extern const SimConfigRecord SIM_FACTORY_CONFIG = {
     1, 3, 1091, 1080, 1, 15,
@@ -46,7 +97,16 @@ extern const SimConfigRecord SIM_FACTORY_CONFIG = {
     {2, 3, 4, 0, 0, 5, 0, 0, 0, 0, 0, 0},
 };
 
-SimConfigRecord SimConfig = SIM_FACTORY_CONFIG;
+// A controller that has flown: airframe 3, receiver 2, failsafe 2, battery
+// limits 14.90 V / 14.40 V, its own gains, firmware information and block.
+extern const SimConfigRecord SIM_DEMO_CONFIG = {
+    3, 2, 1490, 1440, 2, 20,
+    125, 90, 110, 80, 30, 150, 80, 3, -2,
+    20251, 3, 7, 42,
+    {7, 1, 9, 0, 2, 5, 0, 1, 0, 0, 0, 3},
+};
+
+SimConfigRecord SimConfig = SIM_DEMO_CONFIG;
 
 // ---- byte order --------------------------------------------------------
 
@@ -193,6 +253,123 @@ static void SimUnpackConfigWrite(const uint8_t *in)
     std::memcpy(c.opaqueBytes, in + 26, sizeof c.opaqueBytes);
 }
 
+// ---- live values ---------------------------------------------------------
+
+// Seconds since the controller was powered on, at `when`.
+static double SimSecondsAt(SimClock::time_point when)
+{
+    return std::chrono::duration<double>(when - Controller.poweredOn).count();
+}
+
+static int16_t SimWave(double t, double amplitude, double radiansPerSecond, double phase)
+{
+    return static_cast<int16_t>(std::lround(amplitude * std::sin(radiansPerSecond * t + phase)));
+}
+
+static void SimPutS16(uint8_t *bytes, int16_t value)
+{
+    SimPutU16(bytes, static_cast<uint16_t>(value));
+}
+
+// The 29-byte real-time payload at `t` seconds: attitude, heading, height
+// and speed readouts that drift, sticks sweeping, a bar rising and falling,
+// flags coming and going, the calibration state, and the controller locked
+// for a few seconds now and then while no calibration runs.
+static void SimPackRealTime(uint8_t *out, double t)
+{
+    SimPutS16(out + 0, SimWave(t, 120, 0.9, 0));                        // roll, /10
+    SimPutS16(out + 2, SimWave(t, 90, 0.7, 1));                         // pitch
+    SimPutS16(out + 4, static_cast<int16_t>(std::lround(std::fmod(t * 150, 3600))));  // heading
+    SimPutS16(out + 6, static_cast<int16_t>(1234 + SimWave(t, 50, 0.1, 0)));          // height
+    SimPutS16(out + 8, SimWave(t, 30, 0.5, 0));
+    SimPutS16(out + 10, SimWave(t, 25, 0.4, 2));
+    SimPutS16(out + 12, static_cast<int16_t>(52 + SimWave(t, 10, 0.3, 0)));
+    out[14] = static_cast<uint8_t>(168 - static_cast<int>(std::fmod(t / 20, 15)));  // battery
+    SimPutS16(out + 15, SimWave(t, 150, 0.35, 0));                      // climb, /100
+    out[17] = static_cast<uint8_t>(SimWave(t, 100, 0.8, 0));            // sticks
+    out[18] = static_cast<uint8_t>(SimWave(t, 100, 0.6, 0.5));
+    out[19] = static_cast<uint8_t>(50 + SimWave(t, 50, 0.25, 0));       // throttle 0..100
+    out[20] = static_cast<uint8_t>(SimWave(t, 100, 0.45, 2));
+    for (int k = 0; k < 4; k++)
+        out[21 + k] = static_cast<uint8_t>(SimWave(t, 60, 1.1, k));
+    const double barPhase = std::fmod(t, 6) / 3;  // 0 to 2 over six seconds
+    out[25] = static_cast<uint8_t>(std::lround(18 * (barPhase < 1 ? barPhase : 2 - barPhase)));
+
+    uint16_t flags = 0;
+    const bool lit[] = {t > 3,
+                        std::sin(0.5 * t) > 0,
+                        std::fmod(t, 4) < 1,
+                        std::sin(0.9 * t + 1) > 0.3,
+                        std::fmod(t, 10) > 7,
+                        std::sin(0.2 * t) > 0,
+                        std::fmod(t, 3) < 1.5};
+    for (int bit = 0; bit < 7; bit++)
+        flags = static_cast<uint16_t>(flags | (lit[bit] ? 1 << bit : 0));
+    if (std::sin(1.3 * t) > 0.5)
+        flags |= 0x0100;
+    if (std::fmod(t, 7) < 2)
+        flags |= 0x0200;
+    if (std::fmod(t, 15) > 12)
+        flags |= 0x0800;
+    uint8_t status = Controller.calibStatus;
+    if (Controller.calibrating) {
+        flags |= SIM_FLAG_CALIBRATING;
+        status = static_cast<uint8_t>(status | SIM_STATUS_RUNNING);
+    } else if (std::fmod(t, 40) >= 20 && std::fmod(t, 40) < 26) {
+        flags |= SIM_FLAG_LOCKED;
+    }
+    SimPutU16(out + 26, flags);
+    out[28] = status;
+}
+
+// Sensor check 1, 31 bytes: accelerations and rates (/100), field and
+// angles (/10), voltage (/10), pressure (/10, at the odd offset 25) and two
+// temperatures (/100), each with a little noise.
+static void SimPackSensor1(uint8_t *out, double t)
+{
+    const int16_t values[12] = {
+        SimWave(t, 12, 3.1, 0), SimWave(t, 9, 2.7, 1), static_cast<int16_t>(981 + SimWave(t, 4, 4.3, 0)),
+        SimWave(t, 40, 1.9, 0), SimWave(t, 35, 1.7, 2), SimWave(t, 20, 1.3, 1),
+        static_cast<int16_t>(2135 + SimWave(t, 30, 0.4, 0)), static_cast<int16_t>(-452 + SimWave(t, 25, 0.5, 1)),
+        static_cast<int16_t>(4021 + SimWave(t, 20, 0.6, 2)),
+        SimWave(t, 120, 0.9, 0), SimWave(t, 90, 0.7, 1),
+        static_cast<int16_t>(std::lround(std::fmod(t * 150, 3600)))};
+    for (int i = 0; i < 12; i++)
+        SimPutS16(out + 2 * i, values[i]);
+    out[24] = static_cast<uint8_t>(166 - static_cast<int>(std::fmod(t / 20, 15)));
+    SimPutU16(out + 25, static_cast<uint16_t>(10132 + SimWave(t, 3, 0.2, 0)));
+    SimPutS16(out + 27, static_cast<int16_t>(3625 + SimWave(t, 40, 0.05, 0)));
+    SimPutS16(out + 29, static_cast<int16_t>(2810 + SimWave(t, 25, 0.03, 1)));
+}
+
+// Milliseconds into the current GPS week by the system clock: the GPS
+// epoch is 6 January 1980, and GPS time runs 18 leap seconds ahead of UTC.
+static uint32_t SimGpsTimeOfWeek()
+{
+    using namespace std::chrono;
+    const int64_t unixMs =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t gpsMs = unixMs - 315964800000LL + 18000;
+    return static_cast<uint32_t>(gpsMs % 604800000LL);
+}
+
+// Sensor check 2, 22 bytes: a position near 47.3977 N 8.5456 E that wanders
+// by centimetres, dilutions (/100), the time of week, 14 satellites,
+// velocities (/100) and the altitude (/10).
+static void SimPackSensor2(uint8_t *out, double t)
+{
+    SimPutU32(out + 0, static_cast<uint32_t>(473977000 + SimWave(t, 30, 0.13, 0)));
+    SimPutU32(out + 4, static_cast<uint32_t>(85456000 + SimWave(t, 30, 0.11, 1)));
+    SimPutS16(out + 8, static_cast<int16_t>(87 + SimWave(t, 5, 0.2, 0)));
+    SimPutS16(out + 10, static_cast<int16_t>(124 + SimWave(t, 6, 0.2, 1)));
+    SimPutU32(out + 12, SimGpsTimeOfWeek());
+    out[16] = 14;
+    out[17] = static_cast<uint8_t>(SimWave(t, 30, 0.5, 0));
+    out[18] = static_cast<uint8_t>(SimWave(t, 30, 0.4, 1));
+    out[19] = static_cast<uint8_t>(SimWave(t, 10, 0.3, 2));
+    SimPutS16(out + 20, static_cast<int16_t>(4081 + SimWave(t, 20, 0.1, 0)));
+}
+
 // ---- commands ------------------------------------------------------------
 
 static void SimAnswerConfigRequest()
@@ -205,19 +382,50 @@ static void SimAnswerConfigRequest()
     SimSendFrame(SIM_COMMAND_CONFIG, reply, n);
 }
 
-static void SimAnswerRequest(const uint8_t *payload, uint16_t n)
+static void SimAnswerRequest(const uint8_t *payload, uint16_t n, double t)
 {
     if (n != SIM_REQUEST_LENGTH)
         return;
+    uint8_t record[SIM_SENSOR_1_LENGTH];
     switch (payload[0]) {
     case SIM_REQUEST_CONFIG:
         SimAnswerConfigRequest();
         break;
-    default:
-        // Sub-codes 2 and 3 ask for the sensor-check records, which this
-        // controller does not produce yet; others mean nothing.
+    case SIM_REQUEST_SENSOR_1:
+        SimPackSensor1(record, t);
+        SimSendFrame(SIM_COMMAND_SENSOR_1, record, SIM_SENSOR_1_LENGTH);
         break;
+    case SIM_REQUEST_SENSOR_2:
+        SimPackSensor2(record, t);
+        SimSendFrame(SIM_COMMAND_SENSOR_2, record, SIM_SENSOR_2_LENGTH);
+        break;
+    default:
+        break;  // other sub-codes mean nothing
     }
+}
+
+// Starts the calibration of the command; one already running is replaced.
+// The controller's frames carry the running flag and the kind + 128 until
+// it is acknowledged (SimFinishCalibration).
+static void SimStartCalibration(const uint8_t *payload, uint16_t n, SimClock::time_point now)
+{
+    for (const SimCalibrationKind &kind : SIM_CALIBRATIONS) {
+        if (kind.code != payload[0] || kind.length != n || n < 2)
+            continue;
+        if (n == 3)
+            Controller.reverseFlags = payload[2];
+        const int ms = Controller.calibDurationMs >= 0 ? Controller.calibDurationMs : kind.durationMs;
+        Controller.calibStatus = kind.status;
+        Controller.calibrating = true;
+        Controller.calibEnds = now + std::chrono::milliseconds(ms);
+        return;
+    }
+}
+
+static void SimFinishCalibration()
+{
+    Controller.calibrating = false;
+    SimSendAck(SIM_CALIBRATION_ACK);
 }
 
 static void SimStoreConfigWrite(const uint8_t *payload, uint16_t n)
@@ -238,11 +446,14 @@ static void SimAnswerReset(uint16_t n)
 }
 
 static void SimControllerActOnFrame(uint16_t command, const uint8_t *payload,
-                                    uint16_t n)
+                                    uint16_t n, SimClock::time_point now)
 {
     switch (command) {
     case SIM_COMMAND_REQUEST:
-        SimAnswerRequest(payload, n);
+        SimAnswerRequest(payload, n, SimSecondsAt(now));
+        break;
+    case SIM_COMMAND_CALIBRATE:
+        SimStartCalibration(payload, n, now);
         break;
     case SIM_COMMAND_CONFIG:
         SimStoreConfigWrite(payload, n);
@@ -251,33 +462,38 @@ static void SimControllerActOnFrame(uint16_t command, const uint8_t *payload,
         SimAnswerReset(n);
         break;
     default:
-        // Calibration (4) is not modelled yet; unknown codes are ignored as
-        // the firmware ignores them.
+        // Unknown codes are ignored as the firmware ignores them.
         break;
     }
 }
 
-static void SimControllerActOnReport(const uint8_t *report)
+static void SimControllerActOnReport(const uint8_t *report, SimClock::time_point now)
 {
     uint16_t command = 0;
     const uint8_t *payload = nullptr;
     uint16_t n = 0;
     if (SimDecodeFrame(report, &command, &payload, &n))
-        SimControllerActOnFrame(command, payload, n);
+        SimControllerActOnFrame(command, payload, n, now);
 }
 
 // ---- scheduling ----------------------------------------------------------
 
-void SimControllerReset()
+void SimControllerReset(bool demo)
 {
     Controller = SimControllerRecord{};
-    SimConfig = SIM_FACTORY_CONFIG;
+    Controller.calibDurationMs = -1;
+    Controller.streamRate = demo ? SIM_DEFAULT_STREAM_RATE : 0;
+    SimConfig = demo ? SIM_DEMO_CONFIG : SIM_FACTORY_CONFIG;
 }
 
 void SimControllerDisconnect()
 {
     Controller.first = 0;
     Controller.count = 0;
+    // Without power the calibration is abandoned; the stream starts again
+    // when the controller is back.
+    Controller.calibrating = false;
+    Controller.streamScheduled = false;
 }
 
 void SimSetFault(SimFault fault, bool on)
@@ -285,6 +501,31 @@ void SimSetFault(SimFault fault, bool on)
     const int index = static_cast<int>(fault);
     if (index >= 0 && index < SIM_FAULT_COUNT)
         Controller.faults[index] = on;
+}
+
+void SimSetStreamRate(int framesPerSecond)
+{
+    if (framesPerSecond < 0)
+        framesPerSecond = 0;
+    if (framesPerSecond > SIM_MAX_STREAM_RATE)
+        framesPerSecond = SIM_MAX_STREAM_RATE;
+    Controller.streamRate = framesPerSecond;
+    Controller.streamScheduled = false;
+}
+
+int SimStreamRate()
+{
+    return Controller.streamRate;
+}
+
+void SimSetCalibrationDuration(int milliseconds)
+{
+    Controller.calibDurationMs = milliseconds;
+}
+
+SimStreamCounters SimStreamCount()
+{
+    return Controller.counters;
 }
 
 void SimControllerReceive(const uint8_t *report, SimClock::time_point now)
@@ -298,22 +539,106 @@ void SimControllerReceive(const uint8_t *report, SimClock::time_point now)
     Controller.count++;
 }
 
+static SimClock::duration SimStreamPeriod()
+{
+    return std::chrono::duration_cast<SimClock::duration>(std::chrono::nanoseconds(1000000000LL)) /
+           Controller.streamRate;
+}
+
+// What the controller does next.
+enum SimEventKind {
+    SIM_EVENT_NONE,
+    SIM_EVENT_ANSWER,        // act on the oldest received report
+    SIM_EVENT_CALIBRATED,    // the running calibration ends
+    SIM_EVENT_FRAME,         // the next real-time frame is due
+};
+
+// The earliest of the controller's events, ties in the order of the enum.
+static SimEventKind SimNextEventKind(SimClock::time_point *when)
+{
+    SimEventKind kind = SIM_EVENT_NONE;
+    auto consider = [&](SimEventKind k, SimClock::time_point at) {
+        if (kind == SIM_EVENT_NONE || at < *when) {
+            kind = k;
+            *when = at;
+        }
+    };
+    if (Controller.count > 0)
+        consider(SIM_EVENT_ANSWER, Controller.inbox[Controller.first].due);
+    if (Controller.calibrating)
+        consider(SIM_EVENT_CALIBRATED, Controller.calibEnds);
+    if (Controller.streamRate > 0 && Controller.streamScheduled)
+        consider(SIM_EVENT_FRAME, Controller.nextFrame);
+    return kind;
+}
+
+// Sends the real-time frame due now.  When the host cannot take it (no
+// handle, or the buffer full), nothing can change until the host next
+// calls in, so every frame due up to `until` meets the same fate and is
+// accounted at once instead of being built one by one.
+static void SimStreamFrame(SimClock::time_point until)
+{
+    const SimClock::duration period = SimStreamPeriod();
+    uint8_t payload[SIM_REALTIME_LENGTH];
+    SimPackRealTime(payload, SimSecondsAt(Controller.nextFrame));
+    uint8_t report[SIM_REPORT_SIZE];
+    SimBuildFrame(report, SIM_COMMAND_REALTIME, payload, SIM_REALTIME_LENGTH, 0);
+    const int taken = SimDeliverReport(report, sizeof report);
+    uint64_t frames = 1;
+    if (taken <= 0 && until > Controller.nextFrame)
+        frames += static_cast<uint64_t>((until - Controller.nextFrame) / period);
+    if (taken != 0)
+        Controller.counters.framesSent += frames;  // sent to a listening host
+    if (taken < 0)
+        Controller.counters.framesLost += frames;
+    Controller.nextFrame += period * static_cast<int64_t>(frames);
+}
+
 void SimControllerAdvance(SimClock::time_point now)
 {
-    while (Controller.count > 0 && Controller.inbox[Controller.first].due <= now) {
-        // Taken off the ring before acting on it, so the ring is consistent
-        // while the answers go out.
-        SimReceivedReport received = Controller.inbox[Controller.first];
-        Controller.first = (Controller.first + 1) % SIM_CONTROLLER_INBOX;
-        Controller.count--;
-        SimControllerActOnReport(received.bytes);
+    if (!Controller.running) {
+        Controller.running = true;
+        Controller.poweredOn = now;
+    }
+    if (Controller.streamRate > 0 && !Controller.streamScheduled) {
+        Controller.streamScheduled = true;
+        Controller.nextFrame = now + SimStreamPeriod();
+    }
+    for (;;) {
+        SimClock::time_point when;
+        const SimEventKind kind = SimNextEventKind(&when);
+        if (kind == SIM_EVENT_NONE || when > now)
+            return;
+        switch (kind) {
+        case SIM_EVENT_ANSWER: {
+            // Taken off the ring before acting on it, so the ring is
+            // consistent while the answers go out.
+            SimReceivedReport received = Controller.inbox[Controller.first];
+            Controller.first = (Controller.first + 1) % SIM_CONTROLLER_INBOX;
+            Controller.count--;
+            SimControllerActOnReport(received.bytes, received.due);
+            break;
+        }
+        case SIM_EVENT_CALIBRATED:
+            SimFinishCalibration();
+            break;
+        case SIM_EVENT_FRAME: {
+            // Frames run up to the next other event, so answers keep their
+            // place in time among them.
+            Controller.streamScheduled = false;
+            SimClock::time_point other;
+            const bool more = SimNextEventKind(&other) != SIM_EVENT_NONE;
+            Controller.streamScheduled = true;
+            SimStreamFrame(more && other < now ? other : now);
+            break;
+        }
+        case SIM_EVENT_NONE:
+            return;
+        }
     }
 }
 
 bool SimControllerNextEvent(SimClock::time_point *when)
 {
-    if (Controller.count == 0)
-        return false;
-    *when = Controller.inbox[Controller.first].due;
-    return true;
+    return SimNextEventKind(when) != SIM_EVENT_NONE;
 }

@@ -17,12 +17,16 @@ enum {
 
 // ---- controller side, called by the host side -------------------------
 
-// Power-on state: SimConfig back to the factory values, nothing received
-// and not yet acted on, every fault off.
-void SimControllerReset();
+// Power-on state: nothing received and not yet acted on, every fault off,
+// no calibration run yet, stream counters 0, the live values starting again.
+// demo: SimConfig becomes SIM_DEMO_CONFIG and the stream runs at
+// SIM_DEFAULT_STREAM_RATE, as at program start; otherwise SIM_FACTORY_CONFIG
+// and no stream.
+void SimControllerReset(bool demo);
 
-// The USB cable is pulled: frames received and not yet acted on are lost.
-// The configuration is kept.
+// The USB cable is pulled: frames received and not yet acted on are lost and
+// a running calibration is abandoned.  The configuration and the stream
+// rate are kept; the stream starts again once the controller is back.
 void SimControllerDisconnect();
 
 // One output report reached the controller at `now`.
@@ -32,8 +36,10 @@ void SimControllerDisconnect();
 // already waiting, the new one is lost.
 void SimControllerReceive(const uint8_t *report, SimClock::time_point now);
 
-// Carries out everything that is due at or before `now`, oldest first; the
-// answers go to the host's buffer through SimDeliverReport.
+// Carries out everything that is due at or before `now`, oldest first:
+// answers to received frames, the end of a calibration with its
+// acknowledgement, and the real-time frames of the stream.  Everything
+// goes to the host's buffer through SimDeliverReport.
 void SimControllerAdvance(SimClock::time_point now);
 
 // Sets *when to the earliest time at which the controller will next send
@@ -50,6 +56,7 @@ int SimBuildFrame(uint8_t *report, uint16_t command, const uint8_t *payload,
 // ---- host side, called by the controller side -------------------------
 
 // An input report of n bytes (1 to SIM_REPORT_SIZE) arrives at the host.
-// Returns 1 when the host's buffer took it, 0 when it is lost (no handle
-// held, controller unplugged, buffer full).
+// Returns 1 when the host's buffer took it, 0 when it is lost because no
+// handle is held or the controller is unplugged, -1 when it is lost because
+// the buffer is full.
 int SimDeliverReport(const uint8_t *bytes, size_t n);

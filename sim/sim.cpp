@@ -67,7 +67,7 @@ int SimDeliverReport(const uint8_t *bytes, size_t n)
         return 0;
     const int next = SimNextSlot(Host.ringHead);
     if (next == Host.ringTail)
-        return 0;  // full: the new report is lost, the waiting ones stay
+        return -1;  // full: the new report is lost, the waiting ones stay
     SimInputReport &slot = Host.ring[Host.ringHead];
     std::memcpy(slot.bytes, bytes, n);
     slot.length = n;
@@ -102,7 +102,7 @@ static bool SimNextArrival(SimClock::time_point *when)
 
 // ---- set-up for tests ----------------------------------------------------
 
-static void SimReset(SimMode mode)
+static void SimReset(SimMode mode, bool demo)
 {
     Device = hid_device_{};
     Host.mode = mode;
@@ -112,17 +112,22 @@ static void SimReset(SimMode mode)
     Host.globalError = nullptr;
     SimClearRing();
     Host.written.clear();
-    SimControllerReset();
+    SimControllerReset(demo);
 }
 
 void SimUseScripted()
 {
-    SimReset(SIM_MODE_SCRIPTED);
+    SimReset(SIM_MODE_SCRIPTED, false);
 }
 
 void SimUseController()
 {
-    SimReset(SIM_MODE_CONTROLLER);
+    SimReset(SIM_MODE_CONTROLLER, false);
+}
+
+void SimUseDemo()
+{
+    SimReset(SIM_MODE_CONTROLLER, true);
 }
 
 void SimUnplug()
@@ -148,7 +153,7 @@ int SimQueueReport(const uint8_t *bytes, size_t n)
     if (bytes == nullptr || n == 0 || n > SIM_REPORT_SIZE)
         return -1;
     SimCatchUp(SimClock::now());
-    return SimDeliverReport(bytes, n);
+    return SimDeliverReport(bytes, n) > 0 ? 1 : 0;
 }
 
 int SimQueueFrame(uint16_t command, const uint8_t *payload, uint16_t n)

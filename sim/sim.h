@@ -29,19 +29,36 @@
 //
 // Two modes.  Scripted (for tests): the controller never speaks by itself;
 // tests queue input reports with SimQueueReport or SimQueueFrame and read
-// back what the program wrote with SimWrittenReports.  Controller (the state
-// at program start, so an executable linked with this library finds a
-// controller without any set-up): the controller decodes every frame
-// written and answers valid ones SIM_REPLY_DELAY_MS later, never inside the
-// write call:
+// back what the program wrote with SimWrittenReports.  Controller: the
+// controller decodes every frame written and answers valid ones
+// SIM_REPLY_DELAY_MS later, never inside the write call:
 //   reset (6, payload 0 0)              -> acknowledgement 15 with 06 00
 //   request (0, payload 05 00)          -> configuration reply 5, 54 bytes
+//   request (0, payload 02 00)          -> sensor check 1, command 2, 31 bytes
+//   request (0, payload 03 00)          -> sensor check 2, command 3, 22 bytes
+//                                          (GPS: near 47.3977 N 8.5456 E, the
+//                                          time of week by the system clock)
 //   configuration write (5, 38 bytes)   -> stored in SimConfig, then
 //                                          acknowledgement 15 with 05 00
+//   calibration (4, code 0 [flags])     -> the calibration runs (table below),
+//                                          then acknowledgement 15 with 04 00
+// and, while a handle is held, it streams real-time frames (command 1, 29
+// bytes) at the stream rate, whose values move as a flying aircraft's do.
+// Calibrations: code 1 compass (6 s), 4 stick range (35 s), 6 stick centre
+// (3 s), each with a 2-byte payload; 5 channel reverse (3 s) with 3 bytes.
+// While one runs the frames carry the running flag (statusFlags bit 10) and
+// the status of its kind + 128 (129, 131, 132, 133); afterwards the running
+// flag is clear and the status is the kind (1, 3, 4, 5).  A later
+// calibration command replaces a running one.  The controller is also
+// locked (bit 12) for 6 s of every 40 while no calibration runs.
 // Frames with a wrong sync, length, end byte or checksum, or a payload of
 // the wrong size, are ignored.  There are no threads: the controller catches
 // up with the clock whenever one of the calls above (or SimQueueReport /
 // SimQueueFrame) runs.
+//
+// At program start the library is the demo controller (SimUseDemo): an
+// executable linked with it finds a streaming controller with a configured
+// aircraft's settings without any set-up.
 //
 // In both modes every output report written is recorded.
 #pragma once
@@ -61,6 +78,8 @@ enum {
                                  // SIM_FAULT_SHORT_REPLY (the full one: 54)
     SIM_WRITTEN_LOG_LIMIT = 100000, // output reports recorded at most; later
                                     // ones are still delivered, not recorded
+    SIM_DEFAULT_STREAM_RATE = 50,   // real-time frames a second of the demo
+    SIM_MAX_STREAM_RATE = 1000,     // a full-speed interrupt endpoint's limit
 };
 
 // Faults the controller can be switched into (controller mode).  The absent
@@ -103,21 +122,51 @@ struct SimConfigRecord {
 };
 
 // The configuration the controller answers with and a configuration write
-// replaces.  Starts as SIM_FACTORY_CONFIG (airframe 1, receiver 3, failsafe
-// 1, 10.91 V / 10.80 V, byte setting 15, gains 1.00, velocities 6.0 / 4.0,
+// replaces.  SIM_FACTORY_CONFIG (airframe 1, receiver 3, failsafe 1,
+// 10.91 V / 10.80 V, byte setting 15, gains 1.00, velocities 6.0 / 4.0,
 // gimbal 1.00 / 1.00, settings 0, info values 1 to 4, opaque block
-// 2 3 4 0 0 5 0 0 0 0 0 0).  Tests may read and change it directly.
+// 2 3 4 0 0 5 0 0 0 0 0 0) after SimUseScripted and SimUseController;
+// SIM_DEMO_CONFIG (airframe 3, receiver 2, failsafe 2, 14.90 V / 14.40 V,
+// byte setting 20, gains 1.25 / 0.90 / 1.10, velocities 8.0 / 3.0, gimbal
+// 1.50 / 0.80, settings 3 / -2, info values 20251 3 7 42, opaque block
+// 7 1 9 0 2 5 0 1 0 0 0 3) at program start and after SimUseDemo.  Tests
+// may read and change it directly.
 extern SimConfigRecord SimConfig;
 extern const SimConfigRecord SIM_FACTORY_CONFIG;
+extern const SimConfigRecord SIM_DEMO_CONFIG;
+
+// Real-time frames the controller streamed while a handle was held, since
+// the last reset.
+struct SimStreamCounters {
+    uint64_t framesSent;  // frames sent to the host
+    uint64_t framesLost;  // of those, lost because the host's buffer was full
+};
 
 // Resets everything and selects scripted mode: controller present, no
 // handle held, library not initialised, input buffer empty, nothing
 // recorded, open count 0, no fault, SimConfig back to the factory values.
 void SimUseScripted();
 
-// Resets everything as SimUseScripted does and selects controller mode, the
-// state at program start.
+// Resets everything as SimUseScripted does and selects controller mode
+// with the factory configuration and no stream: a controller that only
+// answers.
 void SimUseController();
+
+// Resets everything and selects controller mode as at program start: the
+// demo configuration and the stream at SIM_DEFAULT_STREAM_RATE.
+void SimUseDemo();
+
+// Real-time frames a second the controller streams in controller mode,
+// clamped to 0 (silent) .. SIM_MAX_STREAM_RATE; the next frame is due one
+// period after the change.  Scripted mode never streams, whatever the rate.
+void SimSetStreamRate(int framesPerSecond);
+int SimStreamRate();
+
+// Every calibration then lasts `milliseconds` from its command to its
+// acknowledgement; a negative value restores the durations above.
+void SimSetCalibrationDuration(int milliseconds);
+
+SimStreamCounters SimStreamCount();
 
 // Plugs the controller in (true) or takes it away (false).  Taking it away
 // while a handle is held is SimUnplug().  Plugging it in again does not

@@ -2,7 +2,11 @@
 // hidraw conventions of reads and writes, and the controller's answers to
 // the frames it is sent.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -546,6 +550,374 @@ TEST_F(SimController, UnplugLosesTheAnswerInFlight)
     dev = OpenController();
     ASSERT_NE(dev, nullptr);
     ExpectSilence();
+}
+
+// ---- the controller in flight --------------------------------------------
+
+// An input frame taken apart by its layout: sync, command, length, payload,
+// checksum, end byte.  valid is false when any of them is wrong.
+struct Parsed {
+    bool valid;
+    uint16_t command;
+    Bytes payload;
+};
+
+Parsed Parse(const Bytes &report)
+{
+    Parsed p{false, 0, {}};
+    if (report.size() < 9 || report[0] != 0x55 || report[1] != 0xAA)
+        return p;
+    const size_t n = report[4] | (report[5] << 8);
+    if (n + 9 > report.size())
+        return p;
+    uint16_t sum = 0;
+    for (size_t i = 0; i < n; i++)
+        sum = static_cast<uint16_t>(sum + report[6 + i]);
+    if ((report[6 + n] | (report[7 + n] << 8)) != sum || report[8 + n] != 0x16)
+        return p;
+    p.valid = true;
+    p.command = static_cast<uint16_t>(report[2] | (report[3] << 8));
+    p.payload.assign(report.begin() + 6, report.begin() + 6 + static_cast<long>(n));
+    return p;
+}
+
+int16_t S16(const Bytes &b, size_t at)
+{
+    return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+
+uint16_t U16(const Bytes &b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+uint32_t U32(const Bytes &b, size_t at)
+{
+    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                 (uint32_t(b[at + 3]) << 24));
+}
+
+// Every report that arrives within `milliseconds`, parsed, read as fast as
+// they come.  Stops early on a read error.
+std::vector<Parsed> ReadFor(hid_device *dev, int milliseconds)
+{
+    std::vector<Parsed> got;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count());
+        int result = 0;
+        const Bytes report = Read(dev, left, &result);
+        if (result < 0)
+            break;
+        if (result > 0)
+            got.push_back(Parse(report));
+    }
+    return got;
+}
+
+// The real-time payload fields the tests look at.
+struct Live {
+    int8_t stick[4];
+    uint8_t bar;
+    uint16_t flags;
+    uint8_t status;
+    int16_t readout1;
+};
+
+Live Decode(const Bytes &p)
+{
+    return {{int8_t(p[17]), int8_t(p[18]), int8_t(p[19]), int8_t(p[20])},
+            p[25], U16(p, 26), p[28], S16(p, 0)};
+}
+
+TEST(SimStream, FramesComeAtTheChosenRateAndNeverInScriptedMode)
+{
+    struct Case {
+        bool scripted;
+        int rate;
+    };
+    for (const Case c : {Case{false, 50}, Case{false, 250}, Case{false, 1000}, Case{false, 0},
+                         Case{true, 1000}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + (c.scripted ? " scripted" : ""));
+        if (c.scripted)
+            SimUseScripted();
+        else
+            SimUseController();
+        SimSetStreamRate(c.rate);
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+
+        const std::vector<Parsed> got = ReadFor(dev, 400);
+
+        const int expected = c.scripted ? 0 : c.rate * 400 / 1000;
+        EXPECT_GE(int(got.size()), expected - expected / 10 - 1);
+        EXPECT_LE(int(got.size()), expected + 1);
+        for (const Parsed &p : got) {
+            ASSERT_TRUE(p.valid);
+            ASSERT_EQ(p.command, 1);
+            ASSERT_EQ(p.payload.size(), 29u);
+        }
+        EXPECT_EQ(SimStreamCount().framesLost, 0u);
+        hid_close(dev);
+    }
+    SimSetStreamRate(5000);
+    EXPECT_EQ(SimStreamRate(), SIM_MAX_STREAM_RATE);
+}
+
+TEST(SimStream, ValuesMoveAsAFlyingAircraftsDo)
+{
+    SimUseController();
+    SimSetStreamRate(100);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+
+    const std::vector<Parsed> got = ReadFor(dev, 1700);
+
+    ASSERT_GT(got.size(), 100u);
+    std::set<int> sticks[4], bars, flags, readouts;
+    for (const Parsed &p : got) {
+        ASSERT_TRUE(p.valid);
+        const Live live = Decode(p.payload);
+        for (int k = 0; k < 4; k++) {
+            sticks[k].insert(live.stick[k]);
+            EXPECT_GE(live.stick[k], k == 2 ? 0 : -100);
+            EXPECT_LE(live.stick[k], 100);
+        }
+        bars.insert(live.bar);
+        EXPECT_LE(live.bar, 18);
+        flags.insert(live.flags);
+        EXPECT_EQ(live.flags & 0xE480, 0) << "unused bits, running or locked flag set";
+        readouts.insert(live.readout1);
+        EXPECT_EQ(live.status, 0) << "no calibration has run";
+    }
+    for (int k = 0; k < 4; k++)
+        EXPECT_GT(sticks[k].size(), 10u) << "stick " << k + 1 << " does not sweep";
+    EXPECT_GT(bars.size(), 5u);
+    EXPECT_GE(flags.size(), 2u);
+    EXPECT_GT(readouts.size(), 10u);
+    hid_close(dev);
+}
+
+TEST(SimStream, AFullBufferLosesTheNewestFramesAndCountsThem)
+{
+    SimUseController();
+    SimSetStreamRate(1000);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    uint8_t buffer[65];
+    ASSERT_EQ(hid_read_timeout(dev, buffer, sizeof buffer, 100), 64);  // streaming
+    const SimStreamCounters before = SimStreamCount();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the host does not read
+    int drained = 0;
+    while (hid_read_timeout(dev, buffer, sizeof buffer, 0) > 0 && drained < 1000)
+        drained++;
+
+    const SimStreamCounters after = SimStreamCount();
+    EXPECT_EQ(drained, SIM_RING_CAPACITY);
+    EXPECT_GE(after.framesSent - before.framesSent, 190u);
+    EXPECT_EQ(after.framesSent - before.framesSent - (after.framesLost - before.framesLost),
+              uint64_t(drained));
+    hid_close(dev);
+}
+
+TEST(SimStream, UnpluggedMidStreamTheReadFailsAndAfterReplugTheStreamResumes)
+{
+    SimUseController();
+    SimSetStreamRate(1000);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_GT(ReadFor(dev, 50).size(), 30u);
+
+    SimUnplug();
+    int result = 0;
+    Read(dev, 50, &result);
+    EXPECT_EQ(result, -1);
+    hid_close(dev);
+
+    SimSetPresent(true);
+    dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    const std::vector<Parsed> got = ReadFor(dev, 50);
+    EXPECT_GT(got.size(), 30u);
+    EXPECT_TRUE(!got.empty() && got[0].valid && got[0].command == 1);
+    hid_close(dev);
+}
+
+TEST_F(SimController, SensorRequestsAreAnsweredWithPlausibleRecords)
+{
+    ASSERT_EQ(Write(dev, OutputReport(0, {0x02, 0x00})), 65);
+    int result = 0;
+    const Parsed one = Parse(Read(dev, 1000, &result));
+    ASSERT_TRUE(one.valid);
+    EXPECT_EQ(one.command, 2);
+    ASSERT_EQ(one.payload.size(), 31u);
+    EXPECT_NEAR(S16(one.payload, 4), 981, 5);        // gravity, hundredths
+    EXPECT_NEAR(U16(one.payload, 25), 10132, 5);     // pressure at the odd offset
+    EXPECT_NEAR(S16(one.payload, 27), 3625, 50);     // a temperature
+
+    ASSERT_EQ(Write(dev, OutputReport(0, {0x03, 0x00})), 65);
+    const Parsed two = Parse(Read(dev, 1000, &result));
+    const int64_t unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    ASSERT_TRUE(two.valid);
+    EXPECT_EQ(two.command, 3);
+    ASSERT_EQ(two.payload.size(), 22u);
+    EXPECT_NEAR(int32_t(U32(two.payload, 0)), 473977000, 40);
+    EXPECT_NEAR(int32_t(U32(two.payload, 4)), 85456000, 40);
+    // GPS weeks begin on 6 January 1980; GPS time is 18 s ahead of UTC.
+    const int64_t week = 604800000;
+    const int64_t expected = (unixMs - 315964800000LL + 18000) % week;
+    const int64_t tow = U32(two.payload, 12);
+    const int64_t off = ((tow - expected) % week + week + week / 2) % week - week / 2;
+    EXPECT_LT(std::abs(off), 2000) << "time of week " << tow << ", clock says " << expected;
+    EXPECT_EQ(two.payload[16], 14);                   // satellites
+    ExpectSilence();
+}
+
+TEST(SimCalibration, EachCalibrationRunsThenIsAcknowledgedAndLeavesItsKind)
+{
+    struct Case {
+        const char *name;
+        Bytes payload;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {"compass", {1, 0}, 1},
+        {"stick range", {4, 0}, 3},
+        {"stick centre", {6, 0}, 4},
+        {"channel reverse", {5, 0, 0x05}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUseController();
+        SimSetStreamRate(500);
+        SimSetCalibrationDuration(150);
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        ReadFor(dev, 20);
+        ASSERT_EQ(Write(dev, OutputReport(4, c.payload)), 65);
+
+        const std::vector<Parsed> got = ReadFor(dev, 400);
+
+        // idle frames, then running frames, one acknowledgement, then the
+        // kind without the running flag
+        int stage = 0, running = 0, acks = 0, after = 0;
+        for (const Parsed &p : got) {
+            ASSERT_TRUE(p.valid);
+            if (p.command == 15) {
+                EXPECT_EQ(p.payload, (Bytes{0x04, 0x00}));
+                acks++;
+                stage = 2;
+                continue;
+            }
+            ASSERT_EQ(p.command, 1);
+            const Live live = Decode(p.payload);
+            const bool flag = (live.flags & 0x0400) != 0;
+            if (stage < 2 && flag) {
+                stage = 1;
+                running++;
+                EXPECT_EQ(live.status, c.kind + 128);
+            } else if (stage == 0) {
+                EXPECT_EQ(live.status, 0);
+            } else {
+                EXPECT_EQ(stage, 2) << "running flag cleared before the acknowledgement";
+                EXPECT_FALSE(flag);
+                EXPECT_EQ(live.status, c.kind);
+                after++;
+            }
+        }
+        EXPECT_EQ(acks, 1);
+        EXPECT_GT(running, 50);  // about 150 ms of frames at 500 a second
+        EXPECT_GT(after, 50);
+        hid_close(dev);
+    }
+}
+
+TEST(SimCalibration, MalformedCommandsStartNothingAndALaterOneReplacesTheFirst)
+{
+    for (const Bytes &payload : {Bytes{5, 0}, Bytes{1, 0, 0}, Bytes{7, 0}, Bytes{4}}) {
+        SimUseController();
+        SimSetStreamRate(500);
+        SimSetCalibrationDuration(50);
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        ASSERT_EQ(Write(dev, OutputReport(4, payload)), 65);
+        for (const Parsed &p : ReadFor(dev, 120)) {
+            ASSERT_EQ(p.command, 1) << "acknowledged " << int(payload[0]);
+            EXPECT_EQ(Decode(p.payload).flags & 0x0400, 0);
+        }
+        hid_close(dev);
+    }
+
+    SimUseController();
+    SimSetStreamRate(500);
+    SimSetCalibrationDuration(150);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(Write(dev, OutputReport(4, {1, 0})), 65);
+    ReadFor(dev, 60);
+    ASSERT_EQ(Write(dev, OutputReport(4, {6, 0})), 65);
+    std::vector<uint8_t> statuses;
+    int acks = 0;
+    for (const Parsed &p : ReadFor(dev, 300)) {
+        if (p.command == 15)
+            acks++;
+        else if (statuses.empty() || statuses.back() != p.payload[28])
+            statuses.push_back(p.payload[28]);
+    }
+    EXPECT_EQ(acks, 1);
+    EXPECT_EQ(statuses, (std::vector<uint8_t>{129, 132, 4}));
+    hid_close(dev);
+}
+
+TEST(SimCalibration, WithoutAcknowledgementsTheCalibrationStillEnds)
+{
+    SimUseController();
+    SimSetFault(SIM_FAULT_NO_ACK, true);
+    SimSetStreamRate(500);
+    SimSetCalibrationDuration(50);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(Write(dev, OutputReport(4, {4, 0})), 65);
+    const std::vector<Parsed> got = ReadFor(dev, 200);
+    ASSERT_FALSE(got.empty());
+    for (const Parsed &p : got)
+        ASSERT_EQ(p.command, 1);
+    EXPECT_EQ(Decode(got.back().payload).status, 3);
+    EXPECT_EQ(Decode(got.back().payload).flags & 0x0400, 0);
+    hid_close(dev);
+}
+
+TEST(SimDemo, TheDemoControllerStreamsAndHoldsAFlownAircraftsSettings)
+{
+    SimUseDemo();
+    EXPECT_EQ(SimStreamRate(), 50);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(Write(dev, CONFIG_REQUEST), 65);
+    Parsed reply{false, 0, {}};
+    int frames = 0;
+    for (const Parsed &p : ReadFor(dev, 300)) {
+        if (p.command == 5)
+            reply = p;
+        else if (p.command == 1)
+            frames++;
+    }
+    EXPECT_GE(frames, 10);
+    ASSERT_TRUE(reply.valid);
+    ASSERT_EQ(reply.payload.size(), 54u);
+    const Bytes &r = reply.payload;
+    EXPECT_EQ(r[0], 3);               // airframe
+    EXPECT_EQ(r[1], 2);               // receiver
+    EXPECT_EQ(U16(r, 2), 1490);       // low voltage
+    EXPECT_EQ(U16(r, 4), 1440);       // landing voltage
+    EXPECT_EQ(r[6], 2);               // failsafe
+    EXPECT_NE(Bytes(r.begin() + 8, r.begin() + 26), Bytes(FACTORY_REPLY.begin() + 8, FACTORY_REPLY.begin() + 26));
+    EXPECT_EQ(U32(r, 26), 20251u);    // first info value
+    EXPECT_NE(Bytes(r.begin() + 42, r.end()), Bytes(FACTORY_REPLY.begin() + 42, FACTORY_REPLY.end()));
+    hid_close(dev);
 }
 
 }  // namespace
