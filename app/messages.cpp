@@ -13,6 +13,8 @@ const MessageText MessageTable[MSG_COUNT] = {
     // The firmware message exists in Chinese only and is shown in both interfaces.
     /* MSG_FIRMWARE_TOO_OLD */ {"固件版本低", "检测到固件版本过低，请更新固件！", "固件版本低",
                                 "检测到固件版本过低，请更新固件！"},
+    /* MSG_CONTROLLER_LOST */ {"Message", "Controller disconnected！", "系统消息",
+                               "飞控已断开连接！"},
 };
 
 void ShowMessage(MessageId id)

@@ -10,6 +10,7 @@ enum MessageId {
     MSG_RESET_SYSTEM,         // acknowledgement of a restart
     MSG_READ_SUCCESSFUL,      // configuration reply decoded
     MSG_FIRMWARE_TOO_OLD,     // configuration reply too short; Chinese only
+    MSG_CONTROLLER_LOST,      // a read failed: the controller is gone
     MSG_COUNT
 };
 

@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/shell.h"
 #include "link/frame.h"
+#include "link/receive.h"
 #include "ui/panels.h"
 
 hid_device *handle;
@@ -44,4 +45,5 @@ void Disconnect(int mainPanel)
     }
     hid_exit();
     Com.connected = 0;
+    ResetLinkStats(mainPanel);
 }

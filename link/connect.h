@@ -23,6 +23,6 @@ int ComConfig(int panel, int control, int event, void *callbackData,
               int eventData1, int eventData2);
 
 // Disables both link timers on `mainPanel`, closes the device if one is
-// open, releases hidapi and clears Com.connected.  Safe to call while
-// disconnected.
+// open, releases hidapi, clears Com.connected and empties LINK_STATS.  Safe
+// to call while disconnected.
 void Disconnect(int mainPanel);

@@ -1,43 +1,160 @@
-// Command scheduler: the send timer and the buttons that send commands.
-// Not active yet: each callback ignores every event and returns 0.
+// Command scheduler: the send timer and the buttons that send commands; see
+// scheduler.h.
 #include "link/scheduler.h"
 
 #include "app/callbacks.h"
+#include "app/shell.h"
+#include "calib/calibration.h"
+#include "link/frame.h"
+#include "params/config.h"
+#include "ui/panels.h"
+
+enum {
+    COMMAND_REQUEST = 0,  // request: sub-code, 0
+    COMMAND_RESET = 6,    // restart: 0, 0
+    REQUEST_SENSOR_1 = 2,
+    REQUEST_SENSOR_2 = 3,
+    REQUEST_CONFIG = 5,
+    PENDING_CONFIG_READ = 7,
+    PENDING_CONFIG_WRITE = 8,
+};
 
 uint8_t CalibFlag;
 uint8_t sensorCheckEnable;
 
-void Req_ConfigData(void) {}
-void Req_Sensor1Check(void) {}
-void Req_Sensor2Check(void) {}
-void Send_Reset(void) {}
+// 0: sensor check 1 is requested next, 1: sensor check 2.  Never reset, so
+// leaving the mode after an odd number of requests resumes with the other.
+static uint8_t sensorRequestTurn;
 
-int SendTimer(int, int, int, void *, int, int)
+// A pending-command code and the sender the send timer calls for it.
+struct PendingCommand {
+    uint8_t code;
+    void (*send)(void);
+};
+
+static const PendingCommand PENDING_COMMANDS[] = {
+    {1, Send_CalibCompass},
+    {4, Send_CalibRange},
+    {5, Send_CalibRev},
+    {6, Send_CalibCenter},
+    {PENDING_CONFIG_READ, Req_ConfigData},
+    {PENDING_CONFIG_WRITE, Send_Config},
+};
+
+static void SendRequest(uint16_t command, uint8_t subCode)
 {
+    TxBuffer[0] = subCode;
+    TxBuffer[1] = 0;
+    FrameData(command, TxBuffer, 2);
+}
+
+void Req_ConfigData(void)
+{
+    SendRequest(COMMAND_REQUEST, REQUEST_CONFIG);
+}
+
+void Req_Sensor1Check(void)
+{
+    SendRequest(COMMAND_REQUEST, REQUEST_SENSOR_1);
+}
+
+void Req_Sensor2Check(void)
+{
+    SendRequest(COMMAND_REQUEST, REQUEST_SENSOR_2);
+}
+
+void Send_Reset(void)
+{
+    SendRequest(COMMAND_RESET, 0);
+}
+
+static bool MonitorPageActive(void)
+{
+    int page = -1;
+    GetActiveTabPage(MAIN_PANEL, CONFIG_TABS, &page);
+    return page == MONITOR_PAGE_INDEX;
+}
+
+static void SendPendingCommand(void)
+{
+    for (const PendingCommand &pending : PENDING_COMMANDS) {
+        if (pending.code == CalibFlag) {
+            // Cleared first, so a sender that sets a new code keeps it.
+            CalibFlag = 0;
+            pending.send();
+            return;
+        }
+    }
+}
+
+static void SendSensorRequest(void)
+{
+    if (sensorRequestTurn == 0) {
+        sensorRequestTurn = 1;
+        Req_Sensor1Check();
+    } else {
+        sensorRequestTurn = 0;
+        Req_Sensor2Check();
+    }
+}
+
+int SendTimer(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    if (MonitorPageActive())
+        SendPendingCommand();
+    else if (sensorCheckEnable == 1)
+        SendSensorRequest();
     return 0;
 }
 
-int ReadConfigData(int, int, int, void *, int, int)
+int ReadConfigData(int, int, int event, void *, int, int)
 {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (MonitorPageActive())
+        CalibFlag = PENDING_CONFIG_READ;
+    else
+        Req_ConfigData();
     return 0;
 }
 
-int SendConfigData(int, int, int, void *, int, int)
+int SendConfigData(int, int, int event, void *, int, int)
 {
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (MonitorPageActive())
+        CalibFlag = PENDING_CONFIG_WRITE;
+    else
+        Send_Config();
     return 0;
 }
 
-int ResetSystem(int, int, int, void *, int, int)
+int ResetSystem(int, int, int event, void *, int, int)
 {
+    if (event == EVENT_COMMIT)
+        Send_Reset();
     return 0;
 }
 
-int CheckSensor(int, int, int, void *, int, int)
+static void ShowSensorTabs(int on)
 {
+    SetCtrlAttribute(MAIN_PANEL, CONFIG_TABS, ATTR_VISIBLE, on ? 0 : 1);
+    SetCtrlAttribute(MAIN_PANEL, SENSOR_TABS, ATTR_VISIBLE, on ? 1 : 0);
+    sensorCheckEnable = on ? 1 : 0;
+}
+
+int CheckSensor(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        ShowSensorTabs(1);
     return 0;
 }
 
-int ExitSensorCheck(int, int, int, void *, int, int)
+int ExitSensorCheck(int, int, int event, void *, int, int)
 {
+    if (event == EVENT_COMMIT)
+        ShowSensorTabs(0);
     return 0;
 }

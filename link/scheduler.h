@@ -1,4 +1,10 @@
 // The command scheduler: when commands go to the flight controller.
+//
+// While MONITOR_PAGE is the active page of CONFIG_TABS, the buttons that ask
+// for a command leave its code in CalibFlag and SEND_TIMER's tick sends it,
+// one command per tick.  On the other pages the configuration read and write
+// go out at once and, in sensor-check mode, each tick requests one of the
+// two sensor-check records in turn.  The restart always goes out at once.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +13,33 @@
 // active; 0 nothing pending.  Setting it replaces whatever was pending.
 //   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre,
 //   7 configuration request, 8 configuration write.
+// It survives disconnecting and a language switch; any other value is left
+// alone by the send timer.
 extern uint8_t CalibFlag;
 
 // 1 in sensor-check mode (SENSOR_TABS shown, the two sensor requests sent
 // by turns), else 0.
 extern uint8_t sensorCheckEnable;
 
-// Requests and the restart, each sent at once (nothing while disconnected).
-void Req_ConfigData(void);    // command 0, payload 5 0
-void Req_Sensor1Check(void);  // command 0, payload 2 0
-void Req_Sensor2Check(void);  // command 0, payload 3 0
-void Send_Reset(void);        // command 6, payload 0 0
+// Requests and the restart, each sent at once as one frame built in
+// TxBuffer (nothing while disconnected: FrameData drops it).
+void Req_ConfigData(void);    // command 0, payload 05 00
+void Req_Sensor1Check(void);  // command 0, payload 02 00
+void Req_Sensor2Check(void);  // command 0, payload 03 00
+void Send_Reset(void);        // command 6, payload 00 00
+
+// Callbacks (app/callbacks.h), each acting on one event kind and returning 0:
+//   SendTimer        SEND_TIMER tick.  MONITOR_PAGE active: a pending code
+//                    1, 4, 5, 6, 7 or 8 is cleared, then its sender called.
+//                    Another page in sensor-check mode: Req_Sensor1Check and
+//                    Req_Sensor2Check by turns (the turn is kept across
+//                    leaving and entering the mode); CalibFlag stays pending.
+//   ReadConfigData   READ_BUTTON commit: CalibFlag 7 on MONITOR_PAGE, else
+//                    Req_ConfigData at once.
+//   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE, else
+//                    Send_Config at once.
+//   ResetSystem      RESET_BUTTON commit: Send_Reset at once, CalibFlag kept.
+//   CheckSensor      CHECK_SENSOR_BUTTON commit: CONFIG_TABS hidden,
+//                    SENSOR_TABS shown, sensorCheckEnable 1.
+//   ExitSensorCheck  EXIT_SENSOR_BUTTON commit: SENSOR_TABS hidden,
+//                    CONFIG_TABS shown, sensorCheckEnable 0.

@@ -1,0 +1,476 @@
+// The live link as the operator and the controller meet it: the command
+// scheduler's frames and timing, the receive loop's dispatch, the link LED,
+// the acknowledgements, the controller vanishing mid-stream and the link
+// statistics, against the simulated controller in scripted mode.
+#include "app/callbacks.h"
+#include "app/shell.h"
+#include "link/connect.h"
+#include "link/frame.h"
+#include "link/receive.h"
+#include "link/scheduler.h"
+#include "sim/sim.h"
+#include "tests/support.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The 65-byte output report that carries a frame, built here byte by byte.
+Bytes OutputReport(uint16_t command, const Bytes &payload)
+{
+    uint16_t sum = 0;
+    for (uint8_t b : payload)
+        sum = static_cast<uint16_t>(sum + b);
+    Bytes report = {0x00, 0x55, 0xAA, static_cast<uint8_t>(command), static_cast<uint8_t>(command >> 8),
+                    static_cast<uint8_t>(payload.size()), 0x00};
+    report.insert(report.end(), payload.begin(), payload.end());
+    report.push_back(static_cast<uint8_t>(sum));
+    report.push_back(static_cast<uint8_t>(sum >> 8));
+    report.push_back(0x16);
+    report.resize(65, 0);
+    return report;
+}
+
+const Bytes CONFIG_REQUEST = OutputReport(0, {0x05, 0x00});
+const Bytes SENSOR_1_REQUEST = OutputReport(0, {0x02, 0x00});
+const Bytes SENSOR_2_REQUEST = OutputReport(0, {0x03, 0x00});
+const Bytes RESET = OutputReport(6, {0x00, 0x00});
+
+// A clock the tests move by hand.
+int64_t fakeNowMs;
+int64_t FakeClock()
+{
+    return fakeNowMs;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartRuntime();
+        SimUseScripted();
+        Com = LinkRecord{};
+        handle = nullptr;
+        CalibFlag = 0;
+        sensorCheckEnable = 0;
+        LinkStatsClock = FakeClock;
+        fakeNowMs = 1000000;
+        LoadAndShowPanels(LANGUAGE_ENGLISH);
+        Connect();
+    }
+    void TearDown() override
+    {
+        Disconnect(MAIN_PANEL);
+        LinkStatsClock = savedClock;
+    }
+
+    static void Connect()
+    {
+        int on = 0;
+        GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &on);
+        if (on == 0)
+            UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+        ASSERT_EQ(Com.connected, 1);
+    }
+    static void ShowPage(int index)
+    {
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, index);
+    }
+    static int SendTick()
+    {
+        return UiTestTick(MAIN_PANEL, SEND_TIMER);
+    }
+    static int ReceiveTick()
+    {
+        return UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+    }
+    static int Value(int panel, int control)
+    {
+        int value = -1;
+        GetCtrlVal(panel, control, &value);
+        return value;
+    }
+    static int Led()
+    {
+        return Value(MAIN_PANEL, LINK_LED);
+    }
+    static int Enabled(int panel, int control)
+    {
+        int enabled = -1;
+        GetCtrlAttribute(panel, control, ATTR_ENABLED, &enabled);
+        return enabled;
+    }
+    static std::string Stats()
+    {
+        char text[128] = "?";
+        GetCtrlVal(MAIN_PANEL, LINK_STATS, text, sizeof text);
+        return text;
+    }
+    // Reports written since `from`.
+    static std::vector<Bytes> WrittenSince(size_t from)
+    {
+        const auto &all = SimWrittenReports();
+        return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+    }
+
+    int64_t (*savedClock)(void) = LinkStatsClock;
+};
+
+// ---- the scheduler -------------------------------------------------------
+
+TEST_F(LinkTest, RequestsAndResetGoOutAsTheirExactReports)
+{
+    // The configuration request, spelled out: sync, command 0, length 2,
+    // payload 05 00, checksum 0005, end byte, zero padding.
+    Bytes expected(65, 0);
+    const Bytes head = {0x00, 0x55, 0xAA, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00, 0x05, 0x00, 0x16};
+    std::copy(head.begin(), head.end(), expected.begin());
+    ASSERT_EQ(CONFIG_REQUEST, expected);
+
+    struct Case {
+        const char *name;
+        void (*send)(void);
+        Bytes report;
+    };
+    const Case cases[] = {
+        {"configuration", Req_ConfigData, CONFIG_REQUEST},
+        {"sensor check 1", Req_Sensor1Check, SENSOR_1_REQUEST},
+        {"sensor check 2", Req_Sensor2Check, SENSOR_2_REQUEST},
+        {"reset", Send_Reset, RESET},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = SimWrittenReports().size();
+        c.send();
+        EXPECT_EQ(WrittenSince(before), std::vector<Bytes>{c.report});
+    }
+}
+
+TEST_F(LinkTest, ButtonsOffTheMonitorPageSendAtOnce)
+{
+    ShowPage(BASIC_PAGE_INDEX);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);
+    UiTestClick(MAIN_PANEL, RESET_BUTTON);
+    EXPECT_EQ(SimWrittenReports(), (std::vector<Bytes>{CONFIG_REQUEST, RESET}));
+    SendTick();
+    EXPECT_EQ(SimWrittenReports().size(), 2u) << "nothing was left pending";
+    EXPECT_TRUE(UiTestPopups().empty());
+}
+
+TEST_F(LinkTest, OnTheMonitorPageTheLastRequestWaitsForTheMonitorPage)
+{
+    ShowPage(MONITOR_PAGE_INDEX);
+    CalibFlag = 1;  // a calibration button was pressed first
+    UiTestClick(MAIN_PANEL, WRITE_BUTTON);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);  // replaces both
+    EXPECT_TRUE(SimWrittenReports().empty()) << "a button sent on the monitor page";
+
+    ShowPage(BASIC_PAGE_INDEX);
+    SendTick();
+    SendTick();
+    EXPECT_TRUE(SimWrittenReports().empty()) << "sent while another page was active";
+
+    ShowPage(MONITOR_PAGE_INDEX);
+    SendTick();
+    SendTick();
+    EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{CONFIG_REQUEST}) << "sent once, only the last";
+    EXPECT_EQ(CalibFlag, 0);
+}
+
+TEST_F(LinkTest, APendingRequestSurvivesDisconnectingAndGoesOutAfterConnecting)
+{
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off
+    ShowPage(BASIC_PAGE_INDEX);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);     // dropped: no link
+    ShowPage(MONITOR_PAGE_INDEX);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);     // pending
+    EXPECT_EQ(SendTick(), 0) << "the send timer runs only while connected";
+    EXPECT_TRUE(SimWrittenReports().empty());
+    EXPECT_TRUE(UiTestPopups().empty());
+
+    Connect();
+    SendTick();
+    EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{CONFIG_REQUEST});
+}
+
+TEST_F(LinkTest, ResetBypassesTheSlotAndLeavesItPending)
+{
+    ShowPage(MONITOR_PAGE_INDEX);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);
+    UiTestClick(MAIN_PANEL, RESET_BUTTON);
+    EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{RESET});
+    SendTick();
+    EXPECT_EQ(SimWrittenReports(), (std::vector<Bytes>{RESET, CONFIG_REQUEST}));
+}
+
+TEST_F(LinkTest, SensorCheckAlternatesTheRequestsAndResumesWhereItStopped)
+{
+    ShowPage(SPARE_PAGE_INDEX);
+    UiTestClick(SPARE_PAGE, CHECK_SENSOR_BUTTON);
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, CONFIG_TABS));
+    EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, SENSOR_TABS));
+    // The turn lives as long as the program; bring it to sensor check 1.
+    SendTick();
+    if (SimWrittenReports().back() == SENSOR_1_REQUEST)
+        SendTick();
+    const size_t start = SimWrittenReports().size();
+
+    SendTick();
+    SendTick();
+    SendTick();
+    UiTestClick(SENSOR_PAGE, EXIT_SENSOR_BUTTON);
+    EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, CONFIG_TABS));
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, SENSOR_TABS));
+    SendTick();  // mode off: nothing
+    UiTestClick(SPARE_PAGE, CHECK_SENSOR_BUTTON);
+    SendTick();
+    SendTick();
+
+    EXPECT_EQ(WrittenSince(start), (std::vector<Bytes>{SENSOR_1_REQUEST, SENSOR_2_REQUEST, SENSOR_1_REQUEST,
+                                                       SENSOR_2_REQUEST, SENSOR_1_REQUEST}));
+}
+
+TEST_F(LinkTest, SensorCheckFromTheMonitorPageServesTheSlotInstead)
+{
+    ShowPage(MONITOR_PAGE_INDEX);
+    UiTestClick(MAIN_PANEL, READ_BUTTON);
+    CheckSensor(MAIN_PANEL, CHECK_SENSOR_BUTTON, EVENT_COMMIT, nullptr, 0, 0);
+    SendTick();
+    SendTick();
+    SendTick();
+    EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{CONFIG_REQUEST});
+}
+
+// ---- the receive loop ----------------------------------------------------
+
+TEST_F(LinkTest, TheLedTogglesOnlyOnDispatchedFrames)
+{
+    Bytes badChecksum(64, 0);
+    const Bytes good = {0x55, 0xAA, 0x0F, 0x00, 0x02, 0x00, 0x07, 0x00, 0x07, 0x00, 0x16};
+    std::copy(good.begin(), good.end(), badChecksum.begin());
+    badChecksum[8] = 0x08;
+    const Bytes noise(64, 0x33);
+    const Bytes shortRealTime(10, 1);
+
+    struct Case {
+        const char *name;
+        int queue;  // 0 nothing, 1 frame of `command` with `payload`, 2 `raw`
+        uint16_t command;
+        Bytes payload;
+        Bytes raw;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"time-out", 0, 0, {}, {}, false},
+        {"wrong checksum", 2, 0, {}, badChecksum, false},
+        {"no sync", 2, 0, {}, noise, false},
+        {"acknowledgement of code 7", 1, 15, {0x07, 0x00}, {}, true},
+        {"acknowledgement of one byte", 1, 15, {0x05}, {}, true},
+        {"command 0 from the controller", 1, 0, {0x05, 0x00}, {}, true},
+        {"command 4 from the controller", 1, 4, {0x01, 0x00}, {}, true},
+        {"unknown command", 1, 99, {}, {}, true},
+        {"real-time frame shorter than its record", 1, 1, shortRealTime, {}, true},
+        {"sensor check 1 of 3 bytes", 1, 2, {1, 2, 3}, {}, true},
+        {"sensor check 2 of 0 bytes", 1, 3, {}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UiTestClearPopups();
+        const int before = Led();
+        if (c.queue == 1) {
+            ASSERT_EQ(SimQueueFrame(c.command, c.payload.data(), uint16_t(c.payload.size())), 1);
+        } else if (c.queue == 2) {
+            ASSERT_EQ(SimQueueReport(c.raw.data(), c.raw.size()), 1);
+        }
+        ASSERT_EQ(ReceiveTick(), 1);
+        EXPECT_EQ(Led(), c.toggles ? 1 - before : before);
+        EXPECT_EQ(Com.linkLedState, Led());
+        EXPECT_TRUE(UiTestPopups().empty());
+        EXPECT_EQ(Com.connected, 1);
+    }
+}
+
+TEST_F(LinkTest, TwoFramesTurnTheLedOnThenOff)
+{
+    const uint8_t ack[] = {0x07, 0x00};
+    SimQueueFrame(15, ack, 2);
+    SimQueueFrame(15, ack, 2);
+    ReceiveTick();
+    EXPECT_EQ(Led(), 1);
+    ReceiveTick();
+    EXPECT_EQ(Led(), 0);
+}
+
+TEST_F(LinkTest, AcknowledgementsShowTheirMessageInTheCurrentLanguage)
+{
+    struct Case {
+        uint8_t code;
+        uint8_t language;
+        const char *title;
+        const char *text;
+    };
+    const Case cases[] = {
+        {4, LANGUAGE_ENGLISH, "Message", "Calibration Finish！"},
+        {4, LANGUAGE_CHINESE, "系统消息", "校准完成！"},
+        {5, LANGUAGE_ENGLISH, "Message", "Write Successful！"},
+        {5, LANGUAGE_CHINESE, "系统消息", "配置发送成功！"},
+        {6, LANGUAGE_ENGLISH, "Message", "Reset System！"},
+        {6, LANGUAGE_CHINESE, "系统消息", "正在重启！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.text);
+        LanguageSetting = c.language;
+        UiTestClearPopups();
+        int ledWhileOpen = -1;
+        UiTestWhilePopupOpen([&] { ledWhileOpen = Led(); });
+        const int before = Led();
+        const uint8_t payload[] = {c.code, 0x00};
+        ASSERT_EQ(SimQueueFrame(15, payload, 2), 1);
+        ReceiveTick();
+        ExpectOnePopup(c.title, c.text);
+        EXPECT_EQ(ledWhileOpen, before) << "the LED toggles after the message";
+        EXPECT_EQ(Led(), 1 - before);
+    }
+    UiTestWhilePopupOpen({});
+    // The high byte counts: 0x0104 acknowledges nothing.
+    UiTestClearPopups();
+    const uint8_t high[] = {0x04, 0x01};
+    SimQueueFrame(15, high, 2);
+    ReceiveTick();
+    EXPECT_TRUE(UiTestPopups().empty());
+}
+
+TEST_F(LinkTest, CalibrationAcknowledgementStopsTheCountdownAndUnchecksTheBoxes)
+{
+    for (bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "boxes checked, countdown running" : "nothing to undo");
+        for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
+            SetCtrlVal(MONITOR_PAGE, box, checked ? 1 : 0);
+        SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, checked ? 1 : 0);
+        SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, checked ? 1 : 0);
+        UiTestClearPopups();
+        std::vector<int> whileOpen;
+        UiTestWhilePopupOpen([&] {
+            whileOpen = {Enabled(MONITOR_PAGE, MONITOR_CALIB_TIMER),
+                         UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN) ? 1 : 0,
+                         Value(MONITOR_PAGE, MONITOR_REVERSE_1), Value(MONITOR_PAGE, MONITOR_REVERSE_4)};
+        });
+        const uint8_t payload[] = {0x04, 0x00};
+        SimQueueFrame(15, payload, 2);
+        ReceiveTick();
+        ExpectOnePopup("Message", "Calibration Finish！");
+        const int box = checked ? 1 : 0;
+        EXPECT_EQ(whileOpen, (std::vector<int>{0, 0, box, box}))
+            << "timer off and countdown hidden before the message, boxes after it";
+        for (int b = MONITOR_REVERSE_1; b <= MONITOR_REVERSE_4; b++)
+            EXPECT_EQ(Value(MONITOR_PAGE, b), 0);
+        EXPECT_EQ(Enabled(MONITOR_PAGE, MONITOR_CALIB_TIMER), 0);
+        EXPECT_FALSE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+        UiTestWhilePopupOpen({});
+    }
+}
+
+TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
+{
+    struct Case {
+        uint8_t language;
+        const char *title;
+        const char *text;
+    };
+    for (const Case &c : {Case{LANGUAGE_ENGLISH, "Message", "Controller disconnected！"},
+                          Case{LANGUAGE_CHINESE, "系统消息", "飞控已断开连接！"}}) {
+        SCOPED_TRACE(c.text);
+        LanguageSetting = c.language;
+        Connect();
+        ShowPage(MONITOR_PAGE_INDEX);
+        UiTestClick(MAIN_PANEL, READ_BUTTON);  // pending when the cable goes
+        const uint8_t ack[] = {0x07, 0x00};
+        for (int i = 0; i < 3; i++)
+            SimQueueFrame(15, ack, 2);
+        ReceiveTick();
+        ReceiveTick();
+        UiTestClearPopups();
+        const size_t written = SimWrittenReports().size();
+
+        SimUnplug();
+        ReceiveTick();
+
+        ExpectOnePopup(c.title, c.text);
+        EXPECT_EQ(Value(MAIN_PANEL, CONNECT_SWITCH), 0);
+        EXPECT_EQ(Enabled(MAIN_PANEL, SEND_TIMER), 0);
+        EXPECT_EQ(Enabled(MAIN_PANEL, RECEIVE_TIMER), 0);
+        EXPECT_EQ(Com.connected, 0);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_FALSE(SimIsOpen());
+        EXPECT_FALSE(SimIsInitialised());
+        EXPECT_EQ(Stats(), "");
+        EXPECT_EQ(CalibFlag, 7) << "the pending request is kept";
+        EXPECT_EQ(ReceiveTick(), 0);
+
+        // Plugged in again, switching on works and the request goes out.
+        SimSetPresent(true);
+        UiTestClearPopups();
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+        EXPECT_TRUE(UiTestPopups().empty());
+        EXPECT_EQ(Com.connected, 1);
+        SendTick();
+        EXPECT_EQ(WrittenSince(written), std::vector<Bytes>{CONFIG_REQUEST});
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off for the next case
+    }
+}
+
+// ---- link statistics -----------------------------------------------------
+
+TEST_F(LinkTest, LinkStatsShowFramesPerSecondAndInvalidReports)
+{
+    const uint8_t ack[] = {0x07, 0x00};
+    const Bytes noise(64, 0x33);
+    // One tick at the start of the second, then 48 frames and 2 invalid
+    // reports spread over it.
+    SimQueueFrame(15, ack, 2);
+    ReceiveTick();
+    EXPECT_EQ(Stats(), "") << "nothing to show before a second has passed";
+    for (int i = 0; i < 50; i++) {
+        fakeNowMs += 20;
+        if (i % 25 == 3)
+            SimQueueReport(noise.data(), noise.size());
+        else
+            SimQueueFrame(15, ack, 2);
+        ReceiveTick();
+        if (i < 49) {
+            EXPECT_EQ(Stats(), "");
+        }
+    }
+    EXPECT_EQ(Stats(), "48 frames/s · 2 invalid");
+
+    // The invalid count runs on, the rate is per second; Chinese text.
+    LanguageSetting = LANGUAGE_CHINESE;
+    for (int i = 0; i < 10; i++) {
+        fakeNowMs += 100;
+        if (i == 0)
+            SimQueueReport(noise.data(), noise.size());
+        else if (i % 2 == 0)
+            SimQueueFrame(15, ack, 2);
+        ReceiveTick();
+    }
+    EXPECT_EQ(Stats(), "5 帧/秒 · 3 无效");
+
+    // Disconnected: empty; connected again: counting starts afresh.
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    EXPECT_EQ(Stats(), "");
+    Connect();
+    ReceiveTick();
+    fakeNowMs += 1000;
+    ReceiveTick();  // a time-out is neither a frame nor invalid
+    EXPECT_EQ(Stats(), "0 帧/秒 · 0 无效");
+}
+
+}  // namespace
