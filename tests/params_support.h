@@ -27,6 +27,8 @@
 // The page a control of the basic or gain page lies on.
 inline int PageOf(int control)
 {
+    if (control == LINK_LED)
+        return MAIN_PANEL;
     return control >= GAIN_ATTITUDE && control <= GAIN_INFO_4 ? GAIN_PAGE : BASIC_PAGE;
 }
 
@@ -184,6 +186,7 @@ public:
         LoadAndShowPanels(LANGUAGE_ENGLISH);
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         ASSERT_EQ(Com.connected, 1);
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
         UiTestClearPopups();
     }
     void TearDown() override
@@ -200,8 +203,8 @@ public:
         ASSERT_EQ(UiTestEnterValue(PageOf(control), control, value), 0) << "control " << control;
     }
 
-    // The program writes the configuration as the write command does.
-    static void Write() { Send_Config(); }
+    // The operator presses the write button (on the basic page: sent at once).
+    static void Write() { ASSERT_EQ(UiTestClick(MAIN_PANEL, WRITE_BUTTON), 0); }
 
     // The payload of the newest configuration write sent.
     static std::vector<uint8_t> LastWrite()
@@ -213,16 +216,16 @@ public:
         return ConfigWritePayload(SimWrittenReports().back());
     }
 
-    // Hands a configuration reply to the program as the receive loop does:
-    // one input report read from the controller, accepted as a frame and
-    // given to the command-5 branch.  Returns that branch's result.
+    // The controller sends a configuration reply and one tick of the
+    // receive timer takes it.  Returns 1 when the tick went on to toggle the
+    // link LED, 0 when it ended without.
     static int Deliver(const std::vector<uint8_t> &payload)
     {
         EXPECT_EQ(SimQueueFrame(CONFIG_COMMAND, payload.data(), uint16_t(payload.size())), 1);
-        const int bytesRead = hid_read_timeout(handle, Com.rxReport, 64, 100);
-        EXPECT_EQ(AcceptFrame(bytesRead), 1);
+        const int ledBefore = IntValue(LINK_LED);
+        EXPECT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
         EXPECT_EQ(Com.rxCommand, CONFIG_COMMAND);
-        return ConfigReply();
+        return IntValue(LINK_LED) != ledBefore ? 1 : 0;
     }
     static int Deliver(const Reply &reply) { return Deliver(reply.bytes); }
 };

@@ -227,9 +227,10 @@ TEST_F(ReadTest, OutOfRangeSelectionsAreStoredButLightNoButton)
 }
 
 // Against the simulated controller acting as a real one: what the
-// operator set and wrote comes back from the controller unchanged.
+// operator set and wrote comes back from the controller unchanged.  The
+// buttons are pressed on the monitor page, where the send timer sends.
 class ReadBackTest : public ParamsTest {
-protected:
+public:
     void SetUp() override
     {
         ParamsTest::SetUp();
@@ -238,21 +239,21 @@ protected:
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         ASSERT_EQ(Com.connected, 1);
     }
-    // Reads input reports until a frame with `command` arrives; false when
-    // none came.
-    static bool AwaitFrame(uint16_t command)
+    // Presses `button` on the monitor page, lets the send timer send the
+    // command and the receive timer tick until the answer's pop-up showed.
+    static void PressAndAwait(int button, const std::string &popup)
     {
-        for (int tries = 0; tries < 20; ++tries) {
-            const int bytesRead = hid_read_timeout(handle, Com.rxReport, 64, 100);
-            if (AcceptFrame(bytesRead) && Com.rxCommand == command)
-                return true;
-        }
-        return false;
-    }
-    static void RequestConfiguration()
-    {
-        const uint8_t request[] = {5, 0};
-        FrameData(0, request, 2);
+        UiTestClearPopups();
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+        const size_t sent = SimWrittenReports().size();
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, button), 0);
+        EXPECT_EQ(SimWrittenReports().size(), sent);  // waits for the send tick
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+        EXPECT_EQ(SimWrittenReports().size(), sent + 1);
+        for (int ticks = 0; ticks < 20 && UiTestPopups().empty(); ++ticks)
+            UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+        ExpectOnePopup("Message", popup);
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
     }
 };
 
@@ -276,8 +277,7 @@ TEST_F(ReadBackTest, WrittenValuesComeBackOnThePages)
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_7), 0);
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_4), 0);
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_FAILSAFE_3), 0);
-    Write();
-    ASSERT_TRUE(AwaitFrame(15));  // the controller acknowledges the write
+    PressAndAwait(WRITE_BUTTON, "Write Successful！");
     EXPECT_EQ(SimConfig.lowVoltage, 720);
     EXPECT_EQ(SimConfig.gimbalPitchGain, 1091);
 
@@ -285,14 +285,28 @@ TEST_F(ReadBackTest, WrittenValuesComeBackOnThePages)
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_2), 0);
     for (const Edit &e : edits)
         SetCtrlVal(PageOf(e.control), e.control, 0.0);
-    RequestConfiguration();
-    ASSERT_TRUE(AwaitFrame(CONFIG_COMMAND));
-    EXPECT_EQ(ConfigReply(), 1);
+    PressAndAwait(READ_BUTTON, "Read Successful！");
     for (const Edit &e : edits)
         EXPECT_EQ(Held(e.control), e.held) << "control " << e.control;
     EXPECT_EQ(LitButtons(), "00000010 0001 0010");
     EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 1);  // 7.20 V
     EXPECT_EQ(IntValue(GAIN_INFO_1), int(SimConfig.infoValue1));
+}
+
+TEST_F(ReadBackTest, OlderFirmwaresShortReplyEndsTheTickWithoutTheLed)
+{
+    ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_5), 0);
+    const std::vector<double> pages = PageState();
+    SimSetFault(SIM_FAULT_SHORT_REPLY, true);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);  // basic page: at once
+    const int led = IntValue(LINK_LED);
+    for (int ticks = 0; ticks < 20 && UiTestPopups().empty(); ++ticks)
+        UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+    ExpectOnePopup("固件版本低", "检测到固件版本过低，请更新固件！");
+    EXPECT_EQ(Com.rxLength, 53);
+    EXPECT_EQ(IntValue(LINK_LED), led);
+    EXPECT_EQ(PageState(), pages);
+    EXPECT_EQ(ConfigData.airframeType, 5);
 }
 
 }  // namespace
