@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtTest/QTest>
+
 #include <deque>
 
 namespace {
@@ -122,6 +124,52 @@ int UiTestEnterValue(int panel, int control, double value)
     if (spin == nullptr || !spin->isEnabled())
         return -1;
     spin->setValue(value);  // emits valueChanged as a finished entry would
+    return 0;
+}
+
+namespace {
+
+// The numeric's line edit, its window active and the focus in it; nullptr
+// when the control is no enabled numeric.
+QWidget *FocusNumeric(int panel, int control)
+{
+    auto *spin = qobject_cast<QDoubleSpinBox *>(UiWidgetOf(panel, control));
+    if (spin == nullptr || !spin->isEnabled() || !spin->isVisible())
+        return nullptr;
+    QApplication::setActiveWindow(spin->window());
+    spin->setFocus(Qt::MouseFocusReason);
+    return spin;
+}
+
+}  // namespace
+
+int UiTestTypeText(int panel, int control, const std::string &text)
+{
+    QWidget *spin = FocusNumeric(panel, control);
+    if (spin == nullptr)
+        return -1;
+    if (!text.empty()) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::fromStdString(text));
+    }
+    return 0;
+}
+
+int UiTestPressEnter(int panel, int control)
+{
+    QWidget *spin = FocusNumeric(panel, control);
+    if (spin == nullptr)
+        return -1;
+    QTest::keyClick(spin, Qt::Key_Return);
+    return 0;
+}
+
+int UiTestLeaveField(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr || !w->hasFocus())
+        return -1;
+    w->clearFocus();
     return 0;
 }
 
