@@ -439,6 +439,10 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
          UI_ERR_CONTROL_MISSING},
         {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,
          UI_ERR_CONTROL_MISSING},
+        {Variant("ringfornumeric.u", 1, "class=\"QDoubleSpinBox\" name=\"GAIN_ATTITUDE\"",
+                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING},
+        {Variant("ledfordisplay.u", 1, "class=\"QLabel\" name=\"LINK_STATS\"",
+                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING},
         {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK},
         {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM},
     };
