@@ -197,10 +197,14 @@ public:
             DiscardPanel(AirframePanel(n));
     }
 
-    // The operator types `value` into a numeric and finishes the entry.
-    static void Enter(int control, double value)
+    // The operator shows the control's page, types `text` into the numeric
+    // and presses Enter.
+    static void Enter(int control, const std::string &text)
     {
-        ASSERT_EQ(UiTestEnterValue(PageOf(control), control, value), 0) << "control " << control;
+        const int index = PageOf(control) == GAIN_PAGE ? GAIN_PAGE_INDEX : BASIC_PAGE_INDEX;
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, index), 0);
+        ASSERT_EQ(UiTestTypeText(PageOf(control), control, text), 0) << "control " << control;
+        ASSERT_EQ(UiTestPressEnter(PageOf(control), control), 0) << "control " << control;
     }
 
     // The operator presses the write button (on the basic page: sent at once).

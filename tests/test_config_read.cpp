@@ -56,7 +56,7 @@ TEST_F(ReadTest, WriteAfterAReplySendsTheReplysSettingsBack)
 {
     Reply reply = ControllerReply();
     reply.U16(2, 747).U16(4, 1091).U16(10, 57).U16(12, 435).U16(14, 62).U16(16, 11);
-    reply.U16(18, -5).U16(20, 3).U16(8, -32768);
+    reply.U16(18, -5).U16(20, 32767).U16(8, -32768);
     ASSERT_EQ(Deliver(reply), 1);
     Write();
     const std::vector<uint8_t> sent = LastWrite();
@@ -68,6 +68,26 @@ TEST_F(ReadTest, WriteAfterAReplySendsTheReplysSettingsBack)
     for (uint8_t b : ConfigData.opaqueBytes)
         EXPECT_EQ(b, 0);
     EXPECT_EQ(ConfigData.infoValue3, 123456u);  // kept, never sent
+}
+
+// The largest and smallest value of every field, read and written back.
+TEST_F(ReadTest, FieldExtremesSurviveAReadAndAWrite)
+{
+    Reply highest, lowest;
+    highest.U8(0, 8).U8(1, 4).U16(2, 65535).U16(4, 65535).U8(6, 4).U8(7, 255);
+    lowest.U8(0, 1).U8(1, 1).U16(2, 0).U16(4, 0).U8(6, 1).U8(7, 0);
+    for (size_t offset = 8; offset < 26; offset += 2) {
+        highest.U16(offset, 32767);
+        lowest.U16(offset, -32768);
+    }
+    for (const Reply *reply : {&highest, &lowest}) {
+        ASSERT_EQ(Deliver(*reply), 1);
+        Write();
+        const std::vector<uint8_t> sent = LastWrite();
+        ASSERT_EQ(sent.size(), size_t(CONFIG_WRITE_LENGTH));
+        for (int i = 0; i < 26; ++i)
+            EXPECT_EQ(sent[i], reply->bytes[i]) << "payload byte " << i;
+    }
 }
 
 TEST_F(ReadTest, ShortReplyShowsTheChineseFirmwareMessageAndChangesNothing)
@@ -261,16 +281,16 @@ TEST_F(ReadBackTest, WrittenValuesComeBackOnThePages)
 {
     struct Edit {
         int control;
-        double typed;
+        const char *typed;
         float held;  // on the page after the read-back
     };
     const Edit edits[] = {
-        {BASIC_LOW_VOLTAGE, 7.2, 7.2f},      {BASIC_LANDING_VOLTAGE, 6.95, 6.95f},
-        {BASIC_BYTE_SETTING, 31, 31.0f},     {GAIN_ATTITUDE, 1.237, 1.23f},
-        {GAIN_HEIGHT, 0.57, 0.57f},          {GAIN_GPS, -2.5, -2.5f},
-        {GAIN_LEVEL_VELOCITY, 6.25, 6.2f},   {GAIN_VERTICAL_VELOCITY, 1.15, 1.1f},
-        {GAIN_GIMBAL_ROLL, -0.057, -0.05f},  {GAIN_GIMBAL_PITCH, 10.91, 10.91f},
-        {GAIN_SETTING_A, -3, -3.0f},         {GAIN_SETTING_B, 1200, 1200.0f},
+        {BASIC_LOW_VOLTAGE, "7.2", 7.2f},      {BASIC_LANDING_VOLTAGE, "6.95", 6.95f},
+        {BASIC_BYTE_SETTING, "31", 31.0f},     {GAIN_ATTITUDE, "1.237", 1.23f},
+        {GAIN_HEIGHT, "0.57", 0.57f},          {GAIN_GPS, "-2.5", -2.5f},
+        {GAIN_LEVEL_VELOCITY, "6.25", 6.2f},   {GAIN_VERTICAL_VELOCITY, "1.15", 1.1f},
+        {GAIN_GIMBAL_ROLL, "-0.057", -0.05f},  {GAIN_GIMBAL_PITCH, "10.91", 10.91f},
+        {GAIN_SETTING_A, "-3", -3.0f},         {GAIN_SETTING_B, "1200", 1200.0f},
     };
     for (const Edit &e : edits)
         Enter(e.control, e.typed);

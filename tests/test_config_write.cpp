@@ -31,31 +31,37 @@ TEST_F(WriteTest, TypedValuesAreKeptAtTheFieldsResolutionAndSentAsShown)
 {
     struct Case {
         int control;
-        double typed;
+        const char *typed;
         float held;          // after the editor ran
         size_t offset;       // in the write
         uint8_t low, high;   // sent there
     };
     const Case cases[] = {
-        {BASIC_LOW_VOLTAGE, 7.2, 7.2f, 2, 0xD0, 0x02},        // 720
-        {BASIC_LOW_VOLTAGE, 7.47, 7.47f, 2, 0xEB, 0x02},      // 747
-        {BASIC_LANDING_VOLTAGE, 10.8, 10.8f, 4, 0x38, 0x04},  // 1080
-        {BASIC_LANDING_VOLTAGE, 10.91, 10.91f, 4, 0x43, 0x04},
-        {GAIN_ATTITUDE, -0.5, -0.5f, 8, 0xCE, 0xFF},          // -50
-        {GAIN_ATTITUDE, 1.25, 1.25f, 8, 0x7D, 0x00},
-        {GAIN_ATTITUDE, 1.237, 1.23f, 8, 0x7B, 0x00},         // truncated
-        {GAIN_HEIGHT, 4.35, 4.35f, 10, 0xB3, 0x01},
-        {GAIN_GPS, 0.57, 0.57f, 12, 0x39, 0x00},
-        {GAIN_LEVEL_VELOCITY, 4.5, 4.5f, 14, 0x2D, 0x00},
-        {GAIN_LEVEL_VELOCITY, 6.25, 6.2f, 14, 0x3E, 0x00},    // 62
-        {GAIN_VERTICAL_VELOCITY, 1.15, 1.1f, 16, 0x0B, 0x00},
-        {GAIN_GIMBAL_ROLL, -0.057, -0.05f, 18, 0xFB, 0xFF},   // toward zero
-        {GAIN_GIMBAL_PITCH, -327.68, -327.68f, 20, 0x00, 0x80},
-        {GAIN_SETTING_A, -3, -3.0f, 22, 0xFD, 0xFF},          // no editor
-        {GAIN_SETTING_B, 32767, 32767.0f, 24, 0xFF, 0x7F},
+        {BASIC_LOW_VOLTAGE, "7.2", 7.2f, 2, 0xD0, 0x02},        // 720
+        {BASIC_LOW_VOLTAGE, "7.47", 7.47f, 2, 0xEB, 0x02},      // 747
+        {BASIC_LANDING_VOLTAGE, "10.8", 10.8f, 4, 0x38, 0x04},  // 1080
+        {BASIC_LANDING_VOLTAGE, "10.91", 10.91f, 4, 0x43, 0x04},
+        {GAIN_ATTITUDE, "-0.5", -0.5f, 8, 0xCE, 0xFF},          // -50
+        {GAIN_ATTITUDE, "1.25", 1.25f, 8, 0x7D, 0x00},
+        {GAIN_ATTITUDE, "1.237", 1.23f, 8, 0x7B, 0x00},         // truncated
+        {GAIN_HEIGHT, "4.35", 4.35f, 10, 0xB3, 0x01},
+        {GAIN_GPS, "0.57", 0.57f, 12, 0x39, 0x00},
+        {GAIN_LEVEL_VELOCITY, "4.5", 4.5f, 14, 0x2D, 0x00},
+        {GAIN_LEVEL_VELOCITY, "6.25", 6.2f, 14, 0x3E, 0x00},    // 62
+        {GAIN_VERTICAL_VELOCITY, "1.15", 1.1f, 16, 0x0B, 0x00},
+        {GAIN_GIMBAL_ROLL, "-0.057", -0.05f, 18, 0xFB, 0xFF},   // toward zero
+        {GAIN_GIMBAL_PITCH, "-327.68", -327.68f, 20, 0x00, 0x80},
+        {GAIN_SETTING_A, "-3", -3.0f, 22, 0xFD, 0xFF},          // no editor
+        {GAIN_SETTING_B, "32767", 32767.0f, 24, 0xFF, 0x7F},
+        // the extremes of each field kind
+        {BASIC_LOW_VOLTAGE, "655.35", 655.35f, 2, 0xFF, 0xFF},
+        {GAIN_GIMBAL_ROLL, "327.67", 327.67f, 18, 0xFF, 0x7F},
+        {GAIN_LEVEL_VELOCITY, "-3276.8", -3276.8f, 14, 0x00, 0x80},
+        {GAIN_VERTICAL_VELOCITY, "3276.7", 3276.7f, 16, 0xFF, 0x7F},
+        {GAIN_SETTING_B, "-32768", -32768.0f, 24, 0x00, 0x80},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE("control " + std::to_string(c.control) + " typed " + std::to_string(c.typed));
+        SCOPED_TRACE("control " + std::to_string(c.control) + " typed " + c.typed);
         Enter(c.control, c.typed);
         EXPECT_EQ(Held(c.control), c.held);
         Write();
@@ -66,12 +72,15 @@ TEST_F(WriteTest, TypedValuesAreKeptAtTheFieldsResolutionAndSentAsShown)
     }
 }
 
+// The byte setting's numeric goes no higher than its one byte on the wire
+// (the cut of a larger value is the conversion's, tested on its own).
 TEST_F(WriteTest, ByteSettingStopsAt255AndIsSentAsOneByte)
 {
-    Enter(BASIC_BYTE_SETTING, 300);
+    SetCtrlVal(BASIC_PAGE, BASIC_BYTE_SETTING, 300.0);
     EXPECT_EQ(Held(BASIC_BYTE_SETTING), 255.0f);
+    Enter(BASIC_BYTE_SETTING, "254");
     Write();
-    EXPECT_EQ(LastWrite()[7], 0xFF);
+    EXPECT_EQ(LastWrite()[7], 0xFE);
     EXPECT_EQ(LastWrite()[8], 0x00);  // the attitude gain behind it
 }
 
@@ -82,20 +91,20 @@ TEST_F(WriteTest, EachEditorChangesOnlyItsOwnField)
     struct Case {
         int control;
         CtrlCallbackPtr editor;
-        double typed;
+        const char *typed;
         size_t field;       // index in ConfigFields
         long long stored;
     };
     const Case cases[] = {
-        {BASIC_LOW_VOLTAGE, SetLowBattery, 7.2, 14, 720},
-        {BASIC_LANDING_VOLTAGE, SetBatteryLanding, 10.8, 15, 1080},
-        {GAIN_ATTITUDE, SetAttiGain, 1.237, 18, 123},
-        {GAIN_HEIGHT, SetHeightGain, -2.5, 19, -250},
-        {GAIN_GPS, SetGPSGain, 0.57, 20, 57},
-        {GAIN_LEVEL_VELOCITY, SetLevelVelocity, 6.25, 21, 62},
-        {GAIN_VERTICAL_VELOCITY, SetVertiVelocity, -1.15, 22, -11},
-        {GAIN_GIMBAL_ROLL, SetGimbalRoll, -0.057, 23, -5},
-        {GAIN_GIMBAL_PITCH, SetGimbalPitch, 3.3, 24, 330},
+        {BASIC_LOW_VOLTAGE, SetLowBattery, "7.2", 14, 720},
+        {BASIC_LANDING_VOLTAGE, SetBatteryLanding, "10.8", 15, 1080},
+        {GAIN_ATTITUDE, SetAttiGain, "1.237", 18, 123},
+        {GAIN_HEIGHT, SetHeightGain, "-2.5", 19, -250},
+        {GAIN_GPS, SetGPSGain, "0.57", 20, 57},
+        {GAIN_LEVEL_VELOCITY, SetLevelVelocity, "6.25", 21, 62},
+        {GAIN_VERTICAL_VELOCITY, SetVertiVelocity, "-1.15", 22, -11},
+        {GAIN_GIMBAL_ROLL, SetGimbalRoll, "-0.057", 23, -5},
+        {GAIN_GIMBAL_PITCH, SetGimbalPitch, "3.3", 24, 330},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("control " + std::to_string(c.control));
@@ -232,7 +241,7 @@ TEST_F(WriteTest, WriteWhileDisconnectedUpdatesTheRecordOnly)
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
     ASSERT_EQ(Com.connected, 0);
     UiTestClearPopups();
-    Enter(GAIN_SETTING_A, -7);
+    Enter(GAIN_SETTING_A, "-7");
     Write();
     EXPECT_TRUE(SimWrittenReports().empty());
     EXPECT_TRUE(UiTestPopups().empty());
