@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <hidapi/hidapi.h>
-
 #include <string>
 #include <utility>
 #include <vector>

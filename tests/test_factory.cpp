@@ -65,7 +65,7 @@ void ExpectParaInFactoryState(const uint8_t reservedByte)
 
 // A session with a controller read, battery type 3 chosen, another
 // airframe lit and a loaded-file's leftovers in Para.
-void PrepareSession(FactoryTest *)
+void PrepareSession()
 {
     Reply reply = ControllerReply();
     EXPECT_EQ(ParamsTest::Deliver(reply.U16(4, 1500)), 1);
@@ -80,7 +80,7 @@ void PrepareSession(FactoryTest *)
 
 TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
 {
-    PrepareSession(this);
+    PrepareSession();
     ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
     const size_t before = SimWrittenReports().size();
     ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
@@ -116,7 +116,7 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
 // factory values as the page shows them, with the ordinary zero block.
 TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
 {
-    PrepareSession(this);
+    PrepareSession();
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
     ASSERT_EQ(Com.connected, 0);
     const size_t before = SimWrittenReports().size();
