@@ -73,16 +73,11 @@ int ResumeFactory(int, int, int event, void *, int, int)
     factory.infoValue4 = ConfigData.infoValue4;
     ConfigData = factory;
 
-    // The battery type stays as it is, and so do the voltage limits unless
-    // they exclude a factory voltage: then they stretch to take it in, so
-    // the page shows what the controller is sent.
-    const VoltageLimits low = GetVoltageLimits(BASIC_LOW_VOLTAGE);
-    const VoltageLimits landing = GetVoltageLimits(BASIC_LANDING_VOLTAGE);
-    SetVoltageLimits(BASIC_LOW_VOLTAGE, FIELD_VOLTAGE_LIMITS);
-    SetVoltageLimits(BASIC_LANDING_VOLTAGE, FIELD_VOLTAGE_LIMITS);
+    // The battery type and the voltage limits stay as they are.  Limits of
+    // a chosen battery type that exclude a factory voltage hold the
+    // numeric at the nearest limit; the controller is sent the factory
+    // value all the same.
     ShowConfigOnPages(0);
-    SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
-    SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
 
     PackConfigWrite(ConfigData, TxBuffer);
     FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH);

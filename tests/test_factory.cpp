@@ -63,12 +63,13 @@ void ExpectParaInFactoryState(const uint8_t reservedByte)
     EXPECT_EQ(Para.infoValue4, -44);
 }
 
-// A session with a controller read, battery type 3 chosen, another
-// airframe lit and a loaded-file's leftovers in Para.
+// A session with a controller read (a low voltage outside every battery
+// window, so the limits stay as loaded), another airframe lit and a
+// loaded-file's leftovers in Para.
 void PrepareSession()
 {
     Reply reply = ControllerReply();
-    EXPECT_EQ(ParamsTest::Deliver(reply.U16(4, 1500)), 1);
+    EXPECT_EQ(ParamsTest::Deliver(reply.U16(2, 1000)), 1);
     Para.reserved0[0] = Para.reserved1[0] = Para.reserved2[0] = 0xA5;
     Para.reserved3[0] = Para.reserved4[0] = 0xA5;
     Para.infoValue1 = 41;
@@ -83,6 +84,9 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     PrepareSession();
     ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
     const size_t before = SimWrittenReports().size();
+    const std::pair<double, double> lowLimits = Limits(BASIC_LOW_VOLTAGE);
+    const std::pair<double, double> landingLimits = Limits(BASIC_LANDING_VOLTAGE);
+    const int batteryType = IntValue(BASIC_BATTERY_TYPE);
     ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
 
     ASSERT_EQ(SimWrittenReports().size(), before + 1);
@@ -96,13 +100,12 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     for (const ShownValue &v : FACTORY_VALUES)
         EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
     EXPECT_EQ(LitButtons(), "10000000 0010 1000");
-    // left alone: the information, the battery type and, as far as they
-    // hold the factory voltages, the limits (type 3 stretches down to them)
+    // left alone: the information, the battery type and the limits
     EXPECT_EQ(IntValue(GAIN_INFO_1), 1);
     EXPECT_EQ(IntValue(GAIN_INFO_3), 123456);
-    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 3);
-    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), std::pair(17.1, double(10.91f)));
-    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), std::pair(17.1, double(10.8f)));
+    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), batteryType);
+    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), lowLimits);
+    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), landingLimits);
 
     ExpectParaInFactoryState(0xA5);
     EXPECT_EQ(ConfigData.lowVoltage, 1091);
@@ -133,20 +136,24 @@ TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
     EXPECT_EQ(LastWrite(), expected);
 }
 
-// With a battery type whose window excludes the factory voltages, the page
-// still shows them, and a write sends what the page shows.
-TEST_F(FactoryTest, FactoryVoltagesShowWhateverBatteryTypeIsChosen)
+// With a battery type whose window excludes the factory voltages, the
+// limits stay and the numerics stop at the nearest one; the controller is
+// sent the factory frame all the same, and a later write sends what the
+// page shows.
+TEST_F(FactoryTest, LimitsOfTheChosenBatteryTypeStayAndHoldTheVoltages)
 {
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);
     ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
     EXPECT_EQ(ConfigWritePayload(SimWrittenReports().back()), FACTORY_WRITE);
-    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 10.91f);
-    EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 10.8f);
-    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), std::pair(double(10.91f), 7.0));
+    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), std::pair(8.7, 7.0));
+    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), std::pair(8.7, 7.0));
+    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 8.7f);
+    EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 8.7f);
     EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 1);
+    EXPECT_EQ(ConfigData.lowVoltage, 1091);
     Write();
-    EXPECT_EQ(PayloadU16(LastWrite(), 2), 1091);
-    EXPECT_EQ(PayloadU16(LastWrite(), 4), 1080);
+    EXPECT_EQ(PayloadU16(LastWrite(), 2), 870);
+    EXPECT_EQ(PayloadU16(LastWrite(), 4), 870);
 }
 
 TEST_F(FactoryTest, OnlyTheCommitResets)
