@@ -1,6 +1,7 @@
 // Start-up of the runtime: a check that the window system can be reached,
-// the application with one number format and fonts for both languages, and the lookup of panels and controls by
-// handle and id that the runtime's other files share.
+// the application with one number format and fonts for both languages, and
+// the lookup of panels and controls by handle and id that the runtime's
+// other files share.
 //
 // The runtime is split by concern: loading.cpp (panels and resource
 // files), values.cpp (control values and attributes), events.cpp (events,
@@ -99,6 +100,7 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
         close(pipeEnds[0]);
         probeOutput = pipeEnds[1];
         qInstallMessageHandler(ProbeMessage);
+        unsetenv("SESSION_MANAGER");  // the probe is no session client
         int probeArgc = argc;
         QGuiApplication probe(probeArgc, argv);
         _exit(0);
@@ -114,9 +116,10 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
     }
     close(pipeEnds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     const size_t lineEnd = output.find('\n');
     *reason = output.substr(0, lineEnd);
