@@ -518,6 +518,38 @@ TEST_F(ResourceFileTest, ChinesePanelsLeaveNoEnglishTextUntranslated)
     }
 }
 
+// Controls that show no text of their own name themselves to assistive
+// technology, in both languages (the Chinese names are checked for
+// translation with the panels' other texts above).
+TEST_F(ResourceFileTest, ControlsWithoutTextOfTheirOwnHaveAnAccessibleName)
+{
+    const std::set<int> withoutText = {KIND_LED, KIND_INT_DISPLAY, KIND_REAL_DISPLAY,
+                                       KIND_TEXT_DISPLAY, KIND_NUMERIC, KIND_RING,
+                                       KIND_AIRFRAME, KIND_SWITCH};
+    for (const char *file : {"ue.u", "uc.u"}) {
+        int named = 0;
+        for (int resource = 1; resource <= RESOURCE_COUNT; ++resource) {
+            const int panel = LoadPanel(0, file, resource);
+            ASSERT_GT(panel, 0);
+            for (int i = 0; i < ControlTableSize; ++i) {
+                const ControlEntry &entry = ControlTable[i];
+                if (entry.resource != resource || withoutText.count(entry.kind) == 0)
+                    continue;
+                int owner = panel;
+                if (entry.place == PLACE_PAGE)
+                    GetPanelHandleFromTabPage(panel, entry.tab, entry.page, &owner);
+                std::string name = UiTestAccessibleName(owner, entry.id);
+                if (entry.kind == KIND_SWITCH && name.empty())
+                    name = UiTestShownText(owner, entry.id);  // the switch's own text
+                EXPECT_FALSE(name.empty()) << file << ": " << entry.name;
+                ++named;
+            }
+            DiscardPanel(panel);
+        }
+        EXPECT_GT(named, 100) << file;  // the table's displays, numerics, LEDs and diagrams
+    }
+}
+
 TEST(FileFunctions, OpenModesCreateAndTruncateOnlyAsAsked)
 {
     const std::string dir = ScratchDir("files");

@@ -221,6 +221,12 @@ bool UiTestControlShown(int panel, int control)
     return w != nullptr && !w->isHidden();
 }
 
+std::string UiTestAccessibleName(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w == nullptr ? std::string() : w->accessibleName().toStdString();
+}
+
 void UiTestFlush() { UiFlushDisplay(); }
 
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs)
@@ -270,6 +276,7 @@ std::vector<std::string> UiTestPanelTexts(int panel)
     add(top->windowTitle());
     for (QWidget *w : top->findChildren<QWidget *>()) {
         add(w->toolTip());
+        add(w->accessibleName());
         if (auto *label = qobject_cast<QLabel *>(w); label != nullptr && !w->property("display").isValid())
             add(label->text());
         else if (auto *button = qobject_cast<QAbstractButton *>(w))

@@ -68,9 +68,11 @@ std::string UiTestShownText(int panel, int control);  // display, label, button
 bool UiTestPanelVisible(int panel);
 // Every text the panel's window shows or offers, in form order: window
 // title, labels, buttons, group and tab titles, ring items, tool tips,
-// spin-box suffixes.
+// accessible names, spin-box suffixes.
 std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
+// The name the control gives assistive technology (its accessibleName).
+std::string UiTestAccessibleName(int panel, int control);
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
