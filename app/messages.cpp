@@ -13,6 +13,15 @@ const MessageText MessageTable[MSG_COUNT] = {
     // The firmware message exists in Chinese only and is shown in both interfaces.
     /* MSG_FIRMWARE_TOO_OLD */ {"固件版本低", "检测到固件版本过低，请更新固件！", "固件版本低",
                                 "检测到固件版本过低，请更新固件！"},
+    /* MSG_DEVICE_ACCESS_DENIED */ {"USB",
+                                    "Unable to open device！\n"
+                                    "You have no access to the device: install the udev rule "
+                                    "70-rotordesk.rules of the rotordesk package and replug the "
+                                    "controller！",
+                                    "USB",
+                                    "不能打开设备！\n"
+                                    "当前用户没有访问该设备的权限：请安装 rotordesk 软件包的 udev "
+                                    "规则 70-rotordesk.rules，然后重新插拔控制器！"},
 };
 
 void ShowMessage(MessageId id)

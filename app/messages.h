@@ -10,6 +10,9 @@ enum MessageId {
     MSG_RESET_SYSTEM,         // acknowledgement of a restart
     MSG_READ_SUCCESSFUL,      // configuration reply decoded
     MSG_FIRMWARE_TOO_OLD,     // configuration reply too short; Chinese only
+    MSG_DEVICE_ACCESS_DENIED, // the controller is attached but cannot be
+                              // opened: the open-failure text and the udev
+                              // rule that grants access
     MSG_COUNT
 };
 
