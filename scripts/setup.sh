@@ -9,7 +9,8 @@ BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 # Simplified Chinese font for the Chinese panels, and Xvfb for screens
 # without a display.  For the package: rsvg-convert renders the icon, and
 # desktop-file-validate checks the desktop entry.  For the end-to-end test:
-# xdotool sends real input events, ImageMagick takes and compares
+# xdotool sends real input events, the accessibility bus (AT-SPI, read from
+# Python) tells where each control is, ImageMagick takes and compares
 # screenshots.  For the fuzz targets: clang with its libFuzzer runtime.
 ROTORDESK_PACKAGES=(
   build-essential cmake pkg-config dpkg-dev
@@ -19,7 +20,7 @@ ROTORDESK_PACKAGES=(
   fonts-noto-cjk
   xvfb xauth
   librsvg2-bin desktop-file-utils
-  xdotool x11-utils imagemagick
+  xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev
 )
 
