@@ -7,15 +7,20 @@ reads: every input goes to the program through X (xdotool).
                                with this accessible name (and role)
   a11y.py parent NAME [ROLE]   the same for the control's enclosing group
   a11y.py states NAME [ROLE]   its states, one a line (checked, focused, ...)
+  a11y.py value NAME [ROLE]    the value a numeric control shows
+  a11y.py texts NAME [ROLE]    the names of everything inside the control
+                               (a message box: its title, text, buttons)
   a11y.py dump                 the whole tree, for writing new steps
 
-Exits 1 when no such control is shown (yet), 2 when the program is not on
-the accessibility bus."""
+The program looked at is the one named by ROTORDESK_E2E_APP (default
+rotordesk-demo).  Exits 1 when no such control is shown (yet), 2 when the
+program is not on the accessibility bus."""
+import os
 import sys
 
 import pyatspi
 
-APPLICATION = "rotordesk-demo"
+APPLICATION = os.environ.get("ROTORDESK_E2E_APP", "rotordesk-demo")
 
 
 def application():
@@ -81,6 +86,12 @@ def main(argv):
     elif command == "states":
         for state in node.getState().getStates():
             print(pyatspi.stateToString(state))
+    elif command == "value":
+        print(node.queryValue().currentValue)
+    elif command == "texts":
+        for inner, _ in walk(node):
+            if inner is not node and inner.name:
+                print(f"{inner.getRoleName()}\t{inner.name}")
     else:
         print(__doc__, file=sys.stderr)
         return 3

@@ -1,38 +1,48 @@
 #!/usr/bin/env bash
-# rotordesk-demo as a user meets it: started on a virtual screen (Xvfb)
-# with an empty home, found from outside the process (xdotool, and the
-# accessible tree over AT-SPI for where each control is), worked with real
-# X input events (xdotool), judged by what can be seen from outside:
-# screenshots, the preference file, the exit status.
+# rotordesk as a user meets it: started on a virtual screen (Xvfb) with an
+# empty home, found from outside the process (xdotool, and the accessible
+# tree over AT-SPI for where each control is and what it shows), worked with
+# real X input events (xdotool), judged by what can be seen from outside:
+# screenshots, message boxes, the preference file, the exit status.
 #
-#   e2e/run.sh PROGRAM ARTIFACT_DIR
+#   e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM
 #
-# Screenshots and logs are kept in ARTIFACT_DIR.  Exit status 0 when every
-# step passed, 1 when one failed, 77 (skip) when Xvfb, xdotool, AT-SPI or
-# ImageMagick are missing, unless ROTORDESK_CI is set: there a missing tool
-# is a failure.
+# DEMO_PROGRAM is rotordesk-demo (simulated controller), PROGRAM is
+# rotordesk over the real hidapi on a machine without a controller.
+# Screenshots, logs and, on a failure, the accessible tree are kept in
+# ARTIFACT_DIR.  Exit status 0 when every step passed, 1 when one failed,
+# 77 (skip) when Xvfb, xdotool, AT-SPI or ImageMagick are missing, unless
+# ROTORDESK_CI is set: there a missing tool is a failure.
 #
-# Adding a step: write a function step_NAME that uses the helpers below
-# (click, wait_shown, shot, ...) and returns non-zero through fail, then
-# add NAME to STEPS in the order a user would act.
+# Adding a step: write a function step_NAME with the helpers below (click,
+# type_into, wait_shown, expect_popup, shot, ...; report with fail), then
+# add NAME to a scenario in SCENARIOS in the order a user would act.
 set -u
 
-program="${1:?usage: e2e/run.sh PROGRAM ARTIFACT_DIR}"
-artifacts="${2:?usage: e2e/run.sh PROGRAM ARTIFACT_DIR}"
+usage="usage: e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM"
+artifacts="${1:?$usage}"
+demo_program="${2:?$usage}"
+real_program="${3:?$usage}"
 here="$(cd "$(dirname "$0")" && pwd)"
 python=/usr/bin/python3
 
-# The steps run now.  step_language is ready for the language switch of
-# LANGUAGE_SELECT and joins once that switch reloads the panels:
-#   STEPS=(start connect language exit)
-STEPS=(start connect exit)
+# Each scenario: a name, the program it starts, its steps.  Each starts
+# afresh: a new process with an empty home.
+SCENARIOS=(
+  "demo $demo_program start connect type_value exit"
+  "no_controller $real_program start usb_message exit"
+)
+# Ready for the features still to land, in this order:
+#   link (LINK_LED blinks), read (READ_BUTTON, "参数读取成功！"), language
+#   (LANGUAGE_SELECT: the step below).  See the report of issue 9.
 
 # Accessible names of the controls in the two languages (the button texts,
 # or the accessible names given in the forms); `name KEY` gives the one of
 # the language the program shows now.
-declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出")
-declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit")
-shown_language=ZH   # no preference file: the program starts in Chinese
+declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_page]="基本设置"
+               [low_voltage]="低电压报警" [ok]="确定" [usb_text]="不能打开设备！")
+declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic"
+               [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -57,9 +67,6 @@ if [ -z "${ROTORDESK_E2E_BUS:-}" ]; then
 fi
 
 rm -rf "$artifacts" && mkdir -p "$artifacts" || exit 1
-scratch="$artifacts/home"
-mkdir -p "$scratch/config"
-preference="$scratch/config/VelmoraNote.txt"
 
 pids=()
 cleanup() {
@@ -74,12 +81,12 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>
 pids+=($!)
 exec 3>&-
 
-log() { echo "end-to-end: $*"; }
+log() { echo "end-to-end [$scenario]: $*"; }
 failures=0
-fail() { echo "end-to-end FAIL [$current_step]: $*" >&2; failures=$((failures + 1)); return 1; }
+fail() { echo "end-to-end FAIL [$scenario/$current_step]: $*" >&2; failures=$((failures + 1)); return 1; }
 
-# Runs "$@" until it succeeds or `seconds` pass; conditions, never sleeps
-# that hope for the best.
+# Runs "$@" until it succeeds or `seconds` pass: conditions are waited for,
+# never guessed with sleeps.
 wait_until() {
   local seconds="$1"; shift
   local deadline=$((SECONDS + seconds))
@@ -90,7 +97,8 @@ wait_until() {
 }
 
 display_ready() { [ -s "$artifacts/xvfb.display" ]; }
-wait_until 20 display_ready || { echo "end-to-end: Xvfb did not start" >&2; cat "$artifacts/xvfb.log" >&2; exit 1; }
+scenario=set-up current_step=xvfb
+wait_until 20 display_ready || { fail "Xvfb did not start"; cat "$artifacts/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$artifacts/xvfb.display")"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$artifacts/at-spi.log" 2>&1 &
@@ -98,11 +106,14 @@ pids+=($!)
 
 # ---- helpers for the steps ---------------------------------------------------
 
+a11y() { ROTORDESK_E2E_APP="$(basename "$program")" "$python" "$here/a11y.py" "$@"; }
 # Where control NAME (of role ROLE, optional) is on the screen: "x y w h".
-where() { "$python" "$here/a11y.py" find "$@"; }
+where() { a11y find "$@"; }
 shown() { where "$@" >/dev/null; }
 wait_shown() { wait_until 20 shown "$@" || fail "no control named '$1' ${2:+($2) }appeared"; }
-has_state() { local state="$1"; shift; "$python" "$here/a11y.py" states "$@" | grep -qx "$state"; }
+wait_gone() { wait_until 20 not_shown "$@" || fail "'$1' ${2:+($2) }did not go away"; }
+not_shown() { ! shown "$@"; }
+has_state() { local state="$1"; shift; a11y states "$@" | grep -qx "$state"; }
 lacks_state() { ! has_state "$@"; }
 
 # Clicks the middle of control NAME [ROLE] with the mouse, as a user does.
@@ -111,6 +122,28 @@ click() {
   box="$(where "$@")" || { fail "cannot click '$1': not shown"; return 1; }
   read -r x y w h <<<"$box"
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# Clicks into numeric NAME, replaces its text by typing TEXT and confirms
+# with Return, as a user does.
+type_into() {
+  local control="$1" text="$2"
+  click "$control" "spin button" || return 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$text"
+  xdotool key Return
+}
+
+# Expects one message box titled TITLE showing TEXT, then dismisses it with
+# its button BUTTON.
+expect_popup() {
+  local title="$1" text="$2" button="$3" texts
+  wait_shown "$title" alert || return 1
+  texts="$(a11y texts "$title" alert)"
+  grep -qxF "label	$text" <<<"$texts" || fail "message '$title' shows <$texts>, expected the text <$text>"
+  shot "$scenario-popup-$title"
+  click "$button" "push button" || return 1
+  wait_gone "$title" alert
 }
 
 # A screenshot of the whole screen into ARTIFACT_DIR/NAME.png; fails when it
@@ -148,33 +181,51 @@ expect_file_bytes() {
 # Started with no preference file: the Chinese window appears and nothing
 # is written.
 step_start() {
-  HOME="$scratch" ROTORDESK_CONFIG_DIR="$scratch/config" XDG_CONFIG_HOME="$scratch/xdg" \
+  HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
-    "$program" >"$artifacts/program.log" 2>&1 &
+    "$program" >"$artifacts/$scenario-program.log" 2>&1 &
   app=$!
   pids+=("$app")
   wait_until 30 main_window || { fail "no window of the program appeared"; return 1; }
   log "main window $(main_window): $(xdotool getwindowgeometry "$(main_window)" | tr -s '\n ' ' ')"
   wait_shown "$(name exit)" "push button" || return 1
-  shot start-zh
+  shot "$scenario-start-zh"
   [ ! -e "$preference" ] || fail "start-up created the preference file"
 }
 
 # Switching the connection on: the switch shows it (state and pixels).
 step_connect() {
-  local switch
+  local switch changed
   wait_shown "$(name connect)" "check box" || return 1
   switch="$(where "$(name connect)" "check box")"
   lacks_state checked "$(name connect)" "check box" || fail "the switch is on at start"
-  shot connect-before
+  shot "$scenario-connect-before"
   click "$(name connect)" "check box" || return 1
   wait_until 10 has_state checked "$(name connect)" "check box" ||
     fail "the switch did not turn on (a message instead?)"
-  shot connect-after
-  local changed
-  changed="$(pixels_changed connect-before connect-after "$switch")"
+  shot "$scenario-connect-after"
+  changed="$(pixels_changed "$scenario-connect-before" "$scenario-connect-after" "$switch")"
   [ "${changed:-0}" -gt 0 ] || fail "the switch looks the same switched on"
   log "switch on: $changed pixels changed"
+}
+
+# Typing a value into a numeric of the basic page: the control shows it.
+step_type_value() {
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name low_voltage)" "spin button" || return 1
+  type_into "$(name low_voltage)" 11.1 || return 1
+  value_is() { [ "$(a11y value "$(name low_voltage)" "spin button")" = "$1" ]; }
+  wait_until 10 value_is 11.1 ||
+    fail "the numeric shows $(a11y value "$(name low_voltage)" "spin button"), expected 11.1"
+  shot "$scenario-typed"
+}
+
+# Without a controller, switching on shows the "USB" message; the switch
+# goes back off.
+step_usb_message() {
+  click "$(name connect)" "check box" || return 1
+  expect_popup USB "$(name usb_text)" "$(name ok)" || return 1
+  lacks_state checked "$(name connect)" "check box" || fail "the switch stayed on"
 }
 
 # Choosing English with LANGUAGE_SELECT: English panels, the preference
@@ -189,32 +240,43 @@ step_language() {
   expect_file_bytes "$preference" "6c 61 6e 67 65 3d 32 00 00 00"
   wait_shown "${EN[connect]}" "check box" || return 1
   lacks_state checked "${EN[connect]}" "check box" || fail "the link is still on after the switch"
-  shot language-en
+  shot "$scenario-language-en"
 }
 
 # The exit button ends the program with status 0.
 step_exit() {
+  local status
   click "$(name exit)" "push button" || return 1
   program_ended() { ! kill -0 "$app" 2>/dev/null; }
   wait_until 20 program_ended || { fail "the program did not end"; return 1; }
   wait "$app"
-  local status=$?
+  status=$?
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 }
 
-for current_step in "${STEPS[@]}"; do
-  log "step $current_step"
-  before=$failures
-  "step_$current_step"
-  if [ "$failures" -ne "$before" ] || [ "$failures" -ne 0 ]; then
-    "$python" "$here/a11y.py" dump >"$artifacts/tree-at-$current_step.txt" 2>&1
-    import -window root "$artifacts/failed-at-$current_step.png" 2>/dev/null
-    break  # later steps build on this one
-  fi
+# ---- run ---------------------------------------------------------------------
+
+for entry in "${SCENARIOS[@]}"; do
+  read -r scenario program steps <<<"$entry"
+  home="$artifacts/$scenario-home"
+  preference="$home/config/VelmoraNote.txt"
+  mkdir -p "$home/config"
+  shown_language=ZH   # no preference file: the program starts in Chinese
+  for current_step in $steps; do
+    log "step $current_step"
+    before=$failures
+    "step_$current_step"
+    if [ "$failures" -ne "$before" ]; then
+      a11y dump >"$artifacts/$scenario-tree-at-$current_step.txt" 2>&1
+      import -window root "$artifacts/$scenario-failed-at-$current_step.png" 2>/dev/null
+      kill "$app" 2>/dev/null
+      break  # later steps build on this one
+    fi
+  done
 done
 
 if [ "$failures" -ne 0 ]; then
   echo "end-to-end: $failures failure(s); screenshots and logs in $artifacts" >&2
   exit 1
 fi
-log "all steps passed; screenshots in $artifacts"
+echo "end-to-end: all steps passed; screenshots in $artifacts"
