@@ -12,6 +12,14 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 
+# The settings and preference targets write a file per input: on a memory
+# file system they run several times faster.
+memory=/dev/shm
+[ -d "$memory" ] && [ -w "$memory" ] || memory="${TMPDIR:-/tmp}"
+scratch="$(mktemp -d "$memory/rotordesk-fuzz.XXXXXX")" || exit 1
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 # target and the longest input worth trying
 targets=("fuzz_report 1200" "fuzz_config_reply 64" "fuzz_settings_file 1024" "fuzz_preference 64")
 artifacts="$build/fuzz-artifacts"
