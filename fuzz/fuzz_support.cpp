@@ -87,6 +87,11 @@ void FuzzDrainInput()
     if (handle != nullptr)
         while (hid_read_timeout(handle, report, sizeof report, 0) > 0) {
         }
+    // One round of the event loop, as between two ticks of the program:
+    // what the tick posted (repaints, deferred deletes) is handled and
+    // does not pile up.
+    int rounds = 0;
+    UiTestRunUntil([&rounds] { return rounds++ > 0; }, 100);
     UiTestClearPopups();
 }
 
