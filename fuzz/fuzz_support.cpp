@@ -87,11 +87,10 @@ void FuzzDrainInput()
     if (handle != nullptr)
         while (hid_read_timeout(handle, report, sizeof report, 0) > 0) {
         }
-    // One round of the event loop, as between two ticks of the program:
-    // what the tick posted (repaints, deferred deletes) is handled and
-    // does not pile up.
-    int rounds = 0;
-    UiTestRunUntil([&rounds] { return rounds++ > 0; }, 100);
+    // Bring the screen up to date with what the ticks wrote, as the next
+    // display frame would.  The event loop itself is not run: its timers
+    // would tick RECEIVE_TIMER on an empty buffer and wait out the read.
+    UiTestFlush();
     UiTestClearPopups();
 }
 
