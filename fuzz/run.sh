@@ -20,6 +20,10 @@ scratch="$(mktemp -d "$memory/rotordesk-fuzz.XXXXXX")" || exit 1
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
+# The memory limit leaves room for AddressSanitizer's quarantine of freed
+# blocks (256 MB) and for the ui test seam, which records every file
+# dialog the settings target opens.
+#
 # target and the longest input worth trying
 targets=("fuzz_report 1200" "fuzz_config_reply 64" "fuzz_settings_file 1024" "fuzz_preference 64")
 artifacts="$build/fuzz-artifacts"
@@ -32,7 +36,7 @@ for entry in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/fuzz-$target.log"
   (cd "$artifacts" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
-     -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+     -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
      "$corpus" "$here/corpus/$target" >"$log" 2>&1)
   status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
