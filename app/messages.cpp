@@ -23,6 +23,15 @@ const MessageText MessageTable[MSG_COUNT] = {
                                    "系统消息", "无法加载另一种语言的界面，界面保持不变！"},
     /* MSG_CONTROLLER_LOST */ {"Message", "Controller disconnected！", "系统消息",
                                "飞控已断开连接！"},
+    /* MSG_DEVICE_ACCESS_DENIED */ {"USB",
+                                    "Unable to open device！\n"
+                                    "You have no access to the device: install the udev rule "
+                                    "70-rotordesk.rules of the rotordesk package and replug the "
+                                    "controller！",
+                                    "USB",
+                                    "不能打开设备！\n"
+                                    "当前用户没有访问该设备的权限：请安装 rotordesk 软件包的 udev "
+                                    "规则 70-rotordesk.rules，然后重新插拔控制器！"},
 };
 
 void ShowMessage(MessageId id)

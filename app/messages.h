@@ -15,6 +15,9 @@ enum MessageId {
     MSG_SETTINGS_NOT_SAVED,   // a settings file cannot be opened or written
     MSG_LANGUAGE_NOT_LOADED,  // the panels of the other language cannot load
     MSG_CONTROLLER_LOST,      // a read failed: the controller is gone
+    MSG_DEVICE_ACCESS_DENIED, // the controller is attached but cannot be
+                              // opened: the open-failure text and the udev
+                              // rule that grants access
     MSG_COUNT
 };
 

@@ -10,6 +10,16 @@
 
 hid_device *handle;
 
+// True when hidapi lists an attached controller: an open that fails then
+// means the device node refuses this user.
+static bool ControllerIsListed()
+{
+    hid_device_info *devices = hid_enumerate(CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID);
+    const bool listed = devices != nullptr;
+    hid_free_enumeration(devices);
+    return listed;
+}
+
 int ComConfig(int panel, int control, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
@@ -20,7 +30,7 @@ int ComConfig(int panel, int control, int event, void *, int, int)
         handle = hid_open(CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID, nullptr);
         if (handle == nullptr) {
             SetCtrlVal(panel, control, 0);
-            ShowMessage(MSG_DEVICE_OPEN_FAILED);
+            ShowMessage(ControllerIsListed() ? MSG_DEVICE_ACCESS_DENIED : MSG_DEVICE_OPEN_FAILED);
             return 1;
         }
         // The timers start only once the device is open, so no tick sees a

@@ -17,7 +17,8 @@ extern hid_device *handle;
 // Switch on: opens the controller, then enables RECEIVE_TIMER and SEND_TIMER
 // and sets Com.connected.  When no controller can be opened it turns the
 // switch back off, shows the "USB" message in the current language and
-// returns 1.  Switch off: disables both timers, closes the device, releases
+// returns 1; when hidapi still lists the controller (attached, but this
+// user may not open it) the message adds a line naming the udev rule.  Switch off: disables both timers, closes the device, releases
 // hidapi and clears Com.connected.  Returns 0 otherwise.
 int ComConfig(int panel, int control, int event, void *callbackData,
               int eventData1, int eventData2);

@@ -7,14 +7,21 @@ BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 
 # Build tools, Qt 6 with UiTools, Linguist and its own Chinese texts, hidapi, GoogleTest, a
 # Simplified Chinese font for the Chinese panels, and Xvfb for screens
-# without a display.
+# without a display.  For the package: rsvg-convert renders the icon, and
+# desktop-file-validate checks the desktop entry.  For the end-to-end test:
+# xdotool sends real input events, the accessibility bus (AT-SPI, read from
+# Python) tells where each control is, ImageMagick takes and compares
+# screenshots.  For the fuzz targets: clang with its libFuzzer runtime.
 ROTORDESK_PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config dpkg-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev
   qt6-translations-l10n
   libhidapi-dev libgtest-dev
   fonts-noto-cjk
   xvfb xauth
+  librsvg2-bin desktop-file-utils
+  xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  clang clang-14 libclang-rt-14-dev
 )
 
 rotordesk_missing_packages() {

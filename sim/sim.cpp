@@ -113,6 +113,7 @@ static void SimReset(SimMode mode, bool demo)
     SimClearRing();
     Host.written.clear();
     SimControllerReset(demo);
+    SimSetOpenDenied(false);
 }
 
 void SimUseScripted()
@@ -225,6 +226,10 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id,
         Host.globalError = L"No HID devices with requested VID/PID found in the system.";
         return nullptr;
     }
+    if (SimOpenIsDenied()) {
+        Host.globalError = L"Failed to open a device with path '/dev/hidraw0': Permission denied";
+        return nullptr;
+    }
     if (Device.held) {
         Host.globalError = L"The controller is already open.";
         return nullptr;
@@ -333,4 +338,11 @@ HID_API_EXPORT const wchar_t *HID_API_CALL hid_error(hid_device *dev)
 {
     const wchar_t *error = dev == &Device ? Device.lastError : Host.globalError;
     return error != nullptr ? error : L"Success";
+}
+
+// ---- enumeration (sim/enumerate.cpp) -----------------------------------
+
+bool SimControllerPresent()
+{
+    return Host.present;
 }

@@ -212,3 +212,24 @@ bool SimIsOpen();
 
 // True between hid_init (or the first hid_open) and hid_exit.
 bool SimIsInitialised();
+
+// ---- enumeration and access to the device (sim/enumerate.cpp) ------------
+//
+// hid_enumerate(vendor, product) lists the controller, as hidapi over
+// hidraw does, while it is present and vendor and product match (0 matches
+// any); it returns nullptr when nothing matches.  The list is one
+// hid_device_info with path "/dev/hidraw0", the controller's vendor and
+// product, interface 0 and no serial number, freed by hid_free_enumeration.
+// Listing works whether or not the program may open the device.
+
+// True while a controller is plugged in (SimSetPresent, SimUnplug).
+bool SimControllerPresent();
+
+// The controller is attached but its device node may not be opened by this
+// user (true), as without the udev rule: hid_enumerate still lists it while
+// present, hid_open returns nullptr and hid_error(nullptr) says "Permission
+// denied".  A handle already held is not affected.  Off after a reset.
+void SimSetOpenDenied(bool denied);
+
+// True while SimSetOpenDenied(true) is in force and a controller is present.
+bool SimOpenIsDenied();

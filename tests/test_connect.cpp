@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class ConnectTest : public ::testing::Test {
@@ -59,6 +61,76 @@ TEST_F(ConnectTest, NoControllerShowsTheUsbMessageInEachLanguage)
     // the callback itself reports the failure with 1
     SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 1);
     EXPECT_EQ(ComConfig(MAIN_PANEL, CONNECT_SWITCH, EVENT_COMMIT, nullptr, 0, 0), 1);
+}
+
+TEST_F(ConnectTest, AttachedButNotOpenableNamesTheUdevRule)
+{
+    SimSetOpenDenied(true);
+    for (auto [language, text] :
+         {std::pair{LANGUAGE_ENGLISH,
+                    "Unable to open device！\nYou have no access to the device: install the udev "
+                    "rule 70-rotordesk.rules of the rotordesk package and replug the controller！"},
+          std::pair{LANGUAGE_CHINESE,
+                    "不能打开设备！\n当前用户没有访问该设备的权限：请安装 rotordesk 软件包的 "
+                    "udev 规则 70-rotordesk.rules，然后重新插拔控制器！"}}) {
+        LanguageSetting = language;
+        UiTestClearPopups();
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+        ExpectOnePopup("USB", text);
+        EXPECT_EQ(Switch(), 0);
+        EXPECT_EQ(Timer(SEND_TIMER), 0);
+        EXPECT_EQ(Timer(RECEIVE_TIMER), 0);
+        EXPECT_EQ(Com.connected, 0);
+        EXPECT_EQ(handle, nullptr);
+    }
+    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 1);
+    EXPECT_EQ(ComConfig(MAIN_PANEL, CONNECT_SWITCH, EVENT_COMMIT, nullptr, 0, 0), 1);
+
+    // Once access is granted (rule installed, controller replugged) the
+    // same switch connects.
+    SimSetOpenDenied(false);
+    UiTestClearPopups();
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    EXPECT_TRUE(UiTestPopups().empty());
+    EXPECT_EQ(Switch(), 1);
+    EXPECT_EQ(Com.connected, 1);
+    EXPECT_EQ(Timer(RECEIVE_TIMER), 1);
+}
+
+TEST(SimEnumeration, ListsThePresentControllerOnlyForItsIds)
+{
+    SimUseScripted();
+    struct Case {
+        unsigned short vendor, product;
+        bool present, denied, listed;
+    };
+    for (const Case &c : {Case{0x0483, 0x5750, true, false, true}, Case{0, 0, true, false, true},
+                          Case{0x0483, 0, true, true, true}, Case{0x0483, 0x5751, true, false, false},
+                          Case{0x1234, 0x5750, true, false, false},
+                          Case{0x0483, 0x5750, false, false, false},
+                          Case{0x0483, 0x5750, false, true, false}}) {
+        SimUseScripted();
+        SimSetPresent(c.present);
+        SimSetOpenDenied(c.denied);
+        hid_device_info *devices = hid_enumerate(c.vendor, c.product);
+        EXPECT_EQ(devices != nullptr, c.listed) << c.vendor << ":" << c.product;
+        if (devices != nullptr) {
+            EXPECT_EQ(devices->vendor_id, 0x0483);
+            EXPECT_EQ(devices->product_id, 0x5750);
+            EXPECT_STREQ(devices->path, "/dev/hidraw0");
+            EXPECT_EQ(devices->next, nullptr);
+        }
+        hid_free_enumeration(devices);
+    }
+    // Denied access fails the open with hidapi's reason; a reset lifts it.
+    SimUseScripted();
+    SimSetOpenDenied(true);
+    EXPECT_EQ(hid_open(0x0483, 0x5750, nullptr), nullptr);
+    EXPECT_NE(std::wstring(hid_error(nullptr)).find(L"Permission denied"), std::wstring::npos);
+    SimUseScripted();
+    hid_device *device = hid_open(0x0483, 0x5750, nullptr);
+    EXPECT_NE(device, nullptr);
+    hid_close(device);
 }
 
 TEST_F(ConnectTest, SwitchingOnAndOffOpensAndClosesTheLink)

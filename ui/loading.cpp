@@ -93,7 +93,12 @@ QString ResolveResourcePath(const char *fileName)
     QStringList directories;
     if (const char *dir = std::getenv("ROTORDESK_UI_DIR"); dir != nullptr && *dir != '\0')
         directories << QString::fromLocal8Bit(dir);
-    directories << QCoreApplication::applicationDirPath() << QStringLiteral(ROTORDESK_DATA_DIR);
+    // Beside the executable (the build tree), then the data folder of the
+    // prefix the executable is installed in, wherever that prefix now lies
+    // (a package installs under /usr), then the configured install prefix.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    directories << programDir << QDir(programDir).filePath(QStringLiteral(ROTORDESK_DATA_DIR_FROM_BIN))
+                << QStringLiteral(ROTORDESK_DATA_DIR);
     for (const QString &dir : directories) {
         const QString path = QDir(dir).filePath(name);
         if (QFileInfo::exists(path))

@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# rotordesk as a user meets it: started on a virtual screen (Xvfb) with an
+# empty home, found from outside the process (xdotool, and the accessible
+# tree over AT-SPI for where each control is and what it shows), worked with
+# real X input events (xdotool), judged by what can be seen from outside:
+# screenshots, message boxes, the preference file, the exit status.
+#
+#   e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM
+#
+# DEMO_PROGRAM is rotordesk-demo (simulated controller), PROGRAM is
+# rotordesk over the real hidapi on a machine without a controller.
+# Screenshots, logs and, on a failure, the accessible tree are kept in
+# ARTIFACT_DIR.  Exit status 0 when every step passed, 1 when one failed,
+# 77 (skip) when Xvfb, xdotool, AT-SPI or ImageMagick are missing, unless
+# ROTORDESK_CI is set: there a missing tool is a failure.
+#
+# Adding a step: write a function step_NAME with the helpers below (click,
+# type_into, wait_shown, expect_popup, shot, ...; report with fail), then
+# add NAME to a scenario in SCENARIOS in the order a user would act.
+set -u
+
+usage="usage: e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM"
+artifacts="${1:?$usage}"
+demo_program="${2:?$usage}"
+real_program="${3:?$usage}"
+here="$(cd "$(dirname "$0")" && pwd)"
+python=/usr/bin/python3
+
+# Each scenario: a name, the program it starts, its steps.  Each starts
+# afresh: a new process with an empty home.
+SCENARIOS=(
+  "demo $demo_program start connect type_value exit"
+  "no_controller $real_program start usb_message exit"
+)
+# Ready for the features still to land, in this order:
+#   link (LINK_LED blinks), read (READ_BUTTON, "参数读取成功！"), language
+#   (LANGUAGE_SELECT: the step below).  See the report of issue 9.
+
+# Accessible names of the controls in the two languages (the button texts,
+# or the accessible names given in the forms); `name KEY` gives the one of
+# the language the program shows now.
+declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_page]="基本设置"
+               [low_voltage]="低电压报警" [ok]="确定" [usb_text]="不能打开设备！")
+declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic"
+               [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！")
+name() { local -n table="$shown_language"; echo "${table[$1]}"; }
+
+# ---- set-up ------------------------------------------------------------------
+
+missing=()
+for tool in Xvfb xdotool dbus-run-session import compare identify; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi2-core)
+"$python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "end-to-end: missing ${missing[*]} (scripts/setup.sh installs them)" >&2
+  [ -n "${ROTORDESK_CI:-}" ] && exit 1
+  exit 77
+fi
+
+# Everything runs inside a session bus of its own, which carries the
+# accessibility bus.
+if [ -z "${ROTORDESK_E2E_BUS:-}" ]; then
+  export ROTORDESK_E2E_BUS=1
+  exec dbus-run-session -- "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+fi
+
+rm -rf "$artifacts" && mkdir -p "$artifacts" || exit 1
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+exec 3>"$artifacts/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+
+log() { echo "end-to-end [$scenario]: $*"; }
+failures=0
+fail() { echo "end-to-end FAIL [$scenario/$current_step]: $*" >&2; failures=$((failures + 1)); return 1; }
+
+# Runs "$@" until it succeeds or `seconds` pass: conditions are waited for,
+# never guessed with sleeps.
+wait_until() {
+  local seconds="$1"; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+display_ready() { [ -s "$artifacts/xvfb.display" ]; }
+scenario=set-up current_step=xvfb
+wait_until 20 display_ready || { fail "Xvfb did not start"; cat "$artifacts/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$artifacts/xvfb.display")"
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$artifacts/at-spi.log" 2>&1 &
+pids+=($!)
+
+# ---- helpers for the steps ---------------------------------------------------
+
+a11y() { ROTORDESK_E2E_APP="$(basename "$program")" "$python" "$here/a11y.py" "$@"; }
+# Where control NAME (of role ROLE, optional) is on the screen: "x y w h".
+where() { a11y find "$@"; }
+shown() { where "$@" >/dev/null; }
+wait_shown() { wait_until 20 shown "$@" || fail "no control named '$1' ${2:+($2) }appeared"; }
+wait_gone() { wait_until 20 not_shown "$@" || fail "'$1' ${2:+($2) }did not go away"; }
+not_shown() { ! shown "$@"; }
+has_state() { local state="$1"; shift; a11y states "$@" | grep -qx "$state"; }
+lacks_state() { ! has_state "$@"; }
+
+# Clicks the middle of control NAME [ROLE] with the mouse, as a user does.
+click() {
+  local box x y w h
+  box="$(where "$@")" || { fail "cannot click '$1': not shown"; return 1; }
+  read -r x y w h <<<"$box"
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# Clicks into numeric NAME, replaces its text by typing TEXT and confirms
+# with Return, as a user does.
+type_into() {
+  local control="$1" text="$2"
+  click "$control" "spin button" || return 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$text"
+  xdotool key Return
+}
+
+# Expects one message box titled TITLE showing TEXT, then dismisses it with
+# its button BUTTON.
+expect_popup() {
+  local title="$1" text="$2" button="$3" texts
+  wait_shown "$title" alert || return 1
+  texts="$(a11y texts "$title" alert)"
+  grep -qxF "label	$text" <<<"$texts" || fail "message '$title' shows <$texts>, expected the text <$text>"
+  shot "$scenario-popup-$title"
+  click "$button" "push button" || return 1
+  wait_gone "$title" alert
+}
+
+# A screenshot of the whole screen into ARTIFACT_DIR/NAME.png; fails when it
+# is blank (fewer than 16 colours).
+shot() {
+  local file="$artifacts/$1.png" colours
+  import -window root "$file" || { fail "no screenshot $1"; return 1; }
+  colours="$(identify -format '%k' "$file")"
+  [ "$colours" -ge 16 ] || fail "screenshot $1 is blank ($colours colours)"
+}
+
+# Pixels that differ between screenshots A and B inside the box "x y w h".
+pixels_changed() {
+  local x y w h
+  read -r x y w h <<<"$3"
+  compare -metric AE "$artifacts/$1.png[${w}x${h}+${x}+${y}]" \
+    "$artifacts/$2.png[${w}x${h}+${x}+${y}]" null: 2>&1 | sed 's/ .*//'
+}
+
+# The program's main window, found from outside by its process id.
+main_window() {
+  local window
+  window="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -1)"
+  [ -n "$window" ] && echo "$window"
+}
+
+expect_file_bytes() {
+  local path="$1" want="$2" got
+  got="$(od -An -tx1 -v "$path" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+  [ "$got" = "$want" ] || fail "$path holds <$got>, expected <$want>"
+}
+
+# ---- the steps ---------------------------------------------------------------
+
+# Started with no preference file: the Chinese window appears and nothing
+# is written.
+step_start() {
+  HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
+    "$program" >"$artifacts/$scenario-program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wait_until 30 main_window || { fail "no window of the program appeared"; return 1; }
+  log "main window $(main_window): $(xdotool getwindowgeometry "$(main_window)" | tr -s '\n ' ' ')"
+  wait_shown "$(name exit)" "push button" || return 1
+  shot "$scenario-start-zh"
+  [ ! -e "$preference" ] || fail "start-up created the preference file"
+}
+
+# Switching the connection on: the switch shows it (state and pixels).
+step_connect() {
+  local switch changed
+  wait_shown "$(name connect)" "check box" || return 1
+  switch="$(where "$(name connect)" "check box")"
+  lacks_state checked "$(name connect)" "check box" || fail "the switch is on at start"
+  shot "$scenario-connect-before"
+  click "$(name connect)" "check box" || return 1
+  wait_until 10 has_state checked "$(name connect)" "check box" ||
+    fail "the switch did not turn on (a message instead?)"
+  shot "$scenario-connect-after"
+  changed="$(pixels_changed "$scenario-connect-before" "$scenario-connect-after" "$switch")"
+  [ "${changed:-0}" -gt 0 ] || fail "the switch looks the same switched on"
+  log "switch on: $changed pixels changed"
+}
+
+# Typing a value into a numeric of the basic page: the control shows it.
+step_type_value() {
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name low_voltage)" "spin button" || return 1
+  type_into "$(name low_voltage)" 11.1 || return 1
+  value_is() { [ "$(a11y value "$(name low_voltage)" "spin button")" = "$1" ]; }
+  wait_until 10 value_is 11.1 ||
+    fail "the numeric shows $(a11y value "$(name low_voltage)" "spin button"), expected 11.1"
+  shot "$scenario-typed"
+}
+
+# Without a controller, switching on shows the "USB" message; the switch
+# goes back off.
+step_usb_message() {
+  click "$(name connect)" "check box" || return 1
+  expect_popup USB "$(name usb_text)" "$(name ok)" || return 1
+  lacks_state checked "$(name connect)" "check box" || fail "the switch stayed on"
+}
+
+# Choosing English with LANGUAGE_SELECT: English panels, the preference
+# file says so, the link is off again.
+step_language() {
+  click "${ZH[language]}" "combo box" || return 1
+  wait_shown "${EN[language]}" "list item" || return 1
+  click "${EN[language]}" "list item" || return 1
+  wait_shown "${EN[exit]}" "push button" || return 1
+  shown_language=EN
+  wait_until 10 test -s "$preference" || fail "no preference file after the switch"
+  expect_file_bytes "$preference" "6c 61 6e 67 65 3d 32 00 00 00"
+  wait_shown "${EN[connect]}" "check box" || return 1
+  lacks_state checked "${EN[connect]}" "check box" || fail "the link is still on after the switch"
+  shot "$scenario-language-en"
+}
+
+# The exit button ends the program with status 0.
+step_exit() {
+  local status
+  click "$(name exit)" "push button" || return 1
+  program_ended() { ! kill -0 "$app" 2>/dev/null; }
+  wait_until 20 program_ended || { fail "the program did not end"; return 1; }
+  wait "$app"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+}
+
+# ---- run ---------------------------------------------------------------------
+
+for entry in "${SCENARIOS[@]}"; do
+  read -r scenario program steps <<<"$entry"
+  home="$artifacts/$scenario-home"
+  preference="$home/config/VelmoraNote.txt"
+  mkdir -p "$home/config"
+  shown_language=ZH   # no preference file: the program starts in Chinese
+  for current_step in $steps; do
+    log "step $current_step"
+    before=$failures
+    "step_$current_step"
+    if [ "$failures" -ne "$before" ]; then
+      a11y dump >"$artifacts/$scenario-tree-at-$current_step.txt" 2>&1
+      import -window root "$artifacts/$scenario-failed-at-$current_step.png" 2>/dev/null
+      kill "$app" 2>/dev/null
+      break  # later steps build on this one
+    fi
+  done
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "end-to-end: $failures failure(s); screenshots and logs in $artifacts" >&2
+  exit 1
+fi
+echo "end-to-end: all steps passed; screenshots in $artifacts"

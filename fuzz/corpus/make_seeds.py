@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into the folders beside this
+script.  The seeds are the frames, replies and files of the controller's
+documented examples; rerun after changing one and commit the result."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def frame(command, payload):
+    """An input frame as the controller sends it, padded to a 64-byte report."""
+    checksum = sum(payload) & 0xFFFF
+    body = bytes([0x55, 0xAA]) + struct.pack("<HH", command, len(payload)) + payload
+    body += struct.pack("<H", checksum) + bytes([0x16])
+    return body + bytes(64 - len(body))
+
+
+def raw(report):
+    """A raw report in the report target's script: control byte, then bytes."""
+    return bytes([(len(report) - 1) << 1]) + report
+
+
+def framed(command, payload):
+    """A framed report in the report target's script."""
+    return bytes([(len(payload) << 1) | 1]) + struct.pack("<H", command) + payload
+
+
+# The factory configuration in the order of the 54-byte configuration
+# reply: the 38-byte factory configuration write with the four information
+# values (1 to 4) ahead of the opaque block.
+FACTORY_WRITE = bytes.fromhex(
+    "01 03 43 04 38 04 01 0F 64 00 64 00 64 00 3C 00 28 00 64 00 64 00 00 00 00 00"
+    " 02 03 04 00 00 05 00 00 00 00 00 00")
+FACTORY_REPLY = FACTORY_WRITE[:26] + struct.pack("<4I", 1, 2, 3, 4) + FACTORY_WRITE[26:]
+assert len(FACTORY_WRITE) == 38 and len(FACTORY_REPLY) == 54
+
+CONFIG_REQUEST = frame(0, bytes([5, 0]))   # 55 AA 00 00 02 00 05 00 05 00 16
+RESET = frame(6, bytes([0, 0]))            # 55 AA 06 00 02 00 00 00 00 00 16
+
+
+def settings_file():
+    """A 272-byte settings file of the factory state, airframe 1."""
+    record = bytearray(272)
+    record[0] = 20
+    struct.pack_into("<ff", record, 4, 109.1, 108.0)
+    struct.pack_into("<3fff", record, 40, 1.0, 1.0, 1.0, 1.0, 1.0)
+    record[60] = 3
+    struct.pack_into("<HH", record, 74, 1, 15)
+    struct.pack_into("<ffff", record, 80, 6.0, 4.0, 0.0, 0.0)
+    struct.pack_into("<H", record, 96, 1)
+    rows = [[100, 100, 100, 100], [100, 100, -100, -100], [-100, 100, 100, -100],
+            [100, -100, 100, -100]]
+    for i, row in enumerate(rows):
+        struct.pack_into("<8i", record, 100 + 32 * i, *(row + [0] * 4))
+    struct.pack_into("<fff", record, 228, 1.0, 1.0, 1.0)
+    struct.pack_into("<4i", record, 240, 2, 3, 4, 1)
+    return bytes(record)
+
+
+SEEDS = {
+    "fuzz_report": {
+        "config_request_frame": raw(CONFIG_REQUEST[:11]),
+        "reset_frame": raw(RESET[:11]),
+        "config_reply_factory": framed(5, FACTORY_REPLY),
+        "config_reply_short": framed(5, FACTORY_REPLY[:53]),
+        "ack_write": framed(15, bytes([5, 0])),
+        "ack_reset": framed(15, bytes([6, 0])),
+        "ack_calibration": framed(15, bytes([4, 0])),
+        "realtime": framed(1, bytes(range(55))),
+        "sensor_check_1": framed(2, bytes(range(1, 56))),
+        "sensor_check_2": framed(3, bytes(range(2, 57))),
+        "stream": framed(1, bytes(40)) + framed(15, bytes([5, 0])) + raw(RESET),
+    },
+    "fuzz_config_reply": {
+        "factory": FACTORY_REPLY,
+        "factory_55": FACTORY_REPLY + b"\x00",
+        "short_53": FACTORY_REPLY[:53],
+        "empty": b"",
+    },
+    "fuzz_settings_file": {
+        "factory_272": settings_file(),
+        "short_271": settings_file()[:271],
+        "long_273": settings_file() + b"\x00",
+        "empty": b"",
+    },
+    "fuzz_preference": {
+        "chinese": b"lange=1\x00\x00\x00",
+        "english": b"lange=2\x00\x00\x00",
+        "english_longer": b"lange=2\x00\x00\x00" + b"0123456789",
+        "seven_is_3": b"lange=3\x00\x00\x00",
+        "capital_l": b"Lange=2\x00\x00\x00",
+        "empty": b"",
+    },
+}
+
+for target, seeds in SEEDS.items():
+    os.makedirs(os.path.join(HERE, target), exist_ok=True)
+    for name, content in seeds.items():
+        with open(os.path.join(HERE, target, name), "wb") as out:
+            out.write(content)

@@ -1,0 +1,100 @@
+// Shared set-up of the fuzz targets; see fuzz_support.h.
+#include "fuzz/fuzz_support.h"
+
+#include "app/callbacks.h"
+#include "app/shell.h"
+#include "link/connect.h"
+#include "link/frame.h"
+#include "sim/sim.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+const std::string &FuzzScratchDir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/rotordesk-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("rotordesk fuzz: scratch folder");
+            std::abort();
+        }
+        dir = pattern;
+    }
+    return dir;
+}
+
+void FuzzWriteFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) ||
+        std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+}
+
+void FuzzStartProgram()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ROTORDESK_UI_DIR", ROTORDESK_FUZZ_UI_DIR, 0);
+    setenv("ROTORDESK_CONFIG_DIR", FuzzScratchDir().c_str(), 1);
+    static char name[] = "rotordesk-fuzz";
+    static char *argv[] = {name, nullptr};
+    SetCallbackTable(CallbackTable, CallbackTableSize);
+    if (InitCVIRTE(nullptr, argv, nullptr) != 1) {
+        std::fprintf(stderr, "rotordesk fuzz: the runtime did not start\n");
+        std::abort();
+    }
+    UiTestEnable(1);
+    SimUseScripted();
+    LanguageSetting = LANGUAGE_ENGLISH;
+    if (LoadPanelSet() != 0) {
+        std::fprintf(stderr, "rotordesk fuzz: the panels did not load (ROTORDESK_UI_DIR=%s)\n",
+                     std::getenv("ROTORDESK_UI_DIR"));
+        std::abort();
+    }
+    DisplayPanel(MAIN_PANEL);
+}
+
+void FuzzConnect()
+{
+    if (Com.connected != 0 && handle != nullptr)
+        return;
+    SimUseScripted();
+    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    if (Com.connected == 0) {
+        std::fprintf(stderr, "rotordesk fuzz: the scripted controller did not connect\n");
+        std::abort();
+    }
+    UiTestClearPopups();
+}
+
+void FuzzDrainInput()
+{
+    uint8_t report[SIM_REPORT_SIZE];
+    if (handle != nullptr)
+        while (hid_read_timeout(handle, report, sizeof report, 0) > 0) {
+        }
+    // Bring the screen up to date with what the ticks wrote, as the next
+    // display frame would.  The event loop itself is not run: its timers
+    // would tick RECEIVE_TIMER on an empty buffer and wait out the read.
+    UiTestFlush();
+    UiTestClearPopups();
+}
+
+void FuzzReceiveTick()
+{
+    UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+}

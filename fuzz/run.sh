@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time from its seeds
+# and prints the executions per target.  Fails when a target finds a crash,
+# a sanitizer report, a leak or a hang (inputs that caused them are kept in
+# BUILD/fuzz-artifacts/).
+#   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
+set -u
+build="$1"
+seconds="${2:-60}"
+here="$(cd "$(dirname "$0")" && pwd)"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp"
+
+# The settings and preference targets write a file per input: on a memory
+# file system they run several times faster.
+memory=/dev/shm
+[ -d "$memory" ] && [ -w "$memory" ] || memory="${TMPDIR:-/tmp}"
+scratch="$(mktemp -d "$memory/rotordesk-fuzz.XXXXXX")" || exit 1
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
+# The memory limit leaves room for AddressSanitizer's quarantine of freed
+# blocks (256 MB) and for the ui test seam, which records every file
+# dialog the settings target opens.
+#
+# target and the longest input worth trying
+targets=("fuzz_report 1200" "fuzz_config_reply 64" "fuzz_settings_file 1024" "fuzz_preference 64")
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+failed=0
+summary=""
+for entry in "${targets[@]}"; do
+  read -r target max_len <<<"$entry"
+  corpus="$build/fuzz-corpus/$target"   # grows here; the seeds stay as they are
+  mkdir -p "$corpus"
+  log="$build/fuzz-$target.log"
+  (cd "$artifacts" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
+     -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+     "$corpus" "$here/corpus/$target" >"$log" 2>&1)
+  status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    echo "rotordesk fuzz: $target FAILED (exit status $status); its log:" >&2
+    grep -E "ERROR|SUMMARY|Test unit written|runtime error" "$log" >&2
+    tail -40 "$log" >&2
+  fi
+  summary+="$(printf '%-20s %10s executions  %8s per second  %s' "$target" "${runs:-?}" "${rate:-?}" \
+    "$([ "$status" -eq 0 ] && echo ok || echo FAILED)")"$'\n'
+done
+echo "rotordesk fuzz: ${seconds} s per target"
+printf '%s' "$summary"
+exit "$failed"
