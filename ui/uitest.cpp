@@ -1,6 +1,7 @@
 // The ui layer's test seam; see uitest.h.
-#include "ui/uitest_internal.h"
+#include "ui/uitest.h"
 
+#include "ui/seam_hooks.h"
 #include "ui/ui.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,6 @@ struct FileAnswer {
 };
 
 struct Seam {
-    bool active = false;
     std::vector<UiTestPopup> popups;
     std::function<void()> whilePopupOpen;
     std::deque<FileAnswer> fileAnswers;
@@ -42,21 +42,41 @@ void SendMouse(QWidget *w, QEvent::Type type)
     QApplication::sendEvent(w, &event);
 }
 
+// Records the runtime's pop-ups while the seam is on.
+struct SeamRecorder : PopupRecorder {
+    void MessageShown(const std::string &title, const std::string &text) override
+    {
+        seam.popups.push_back({title, text});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+    }
+
+    bool AnswerFileDialog(const FileDialogRequest &dialog, std::string *path) override
+    {
+        seam.fileDialogs.push_back({dialog.directory, dialog.fileSpec, dialog.filter, dialog.title,
+                                    dialog.buttonLabel, dialog.restrictDirectory,
+                                    dialog.restrictExtension, dialog.allowCancel,
+                                    dialog.allowMakeDirectory});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+        if (seam.fileAnswers.empty())
+            return false;
+        FileAnswer answer = seam.fileAnswers.front();
+        seam.fileAnswers.pop_front();
+        *path = answer.path;
+        return !answer.cancel;
+    }
+};
+
+SeamRecorder recorder;
+
 }  // namespace
 
-void UiTestEnable(int on) { seam.active = on != 0; }
-bool UiTestActive() { return seam.active; }
+void UiTestEnable(int on) { InstallPopupRecorder(on != 0 ? &recorder : nullptr); }
 
 const std::vector<UiTestPopup> &UiTestPopups() { return seam.popups; }
 void UiTestClearPopups() { seam.popups.clear(); }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
-
-void UiTestRecordPopup(const std::string &title, const std::string &text)
-{
-    seam.popups.push_back({title, text});
-    if (seam.whilePopupOpen)
-        seam.whilePopupOpen();
-}
 
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
 {
@@ -64,19 +84,6 @@ void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
 }
 
 const std::vector<UiTestFileDialog> &UiTestFileDialogs() { return seam.fileDialogs; }
-
-bool UiTestAnswerFileDialog(const UiTestFileDialog &dialog, std::string *path)
-{
-    seam.fileDialogs.push_back(dialog);
-    if (seam.whilePopupOpen)
-        seam.whilePopupOpen();
-    if (seam.fileAnswers.empty())
-        return false;
-    FileAnswer answer = seam.fileAnswers.front();
-    seam.fileAnswers.pop_front();
-    *path = answer.path;
-    return !answer.cancel;
-}
 
 int UiTestClick(int panel, int control)
 {

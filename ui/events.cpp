@@ -1,0 +1,184 @@
+// Events, timers and the one-callback-at-a-time rule.  Widget signals that
+// only the operator's actions emit (clicked, activated, a spin box's
+// valueChanged outside program writes) turn into events for the control's
+// callback.  One callback runs at a time: an event that arrives while a
+// callback, or a pop-up opened by it, is running is dropped.
+#include "ui/runtime.h"
+
+#include "ui/seam_hooks.h"
+#include "ui/widgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
+#include <QTimer>
+
+using namespace ui_runtime;
+
+namespace {
+
+// Reacts to the operator's double clicks and window closes.
+class PanelEventFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *object, QEvent *event) override;
+};
+
+bool PanelEventFilter::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (auto &[handle, panel] : runtime.panels)
+            for (auto &[id, control] : panel->controls)
+                if (control->widget == object) {
+                    Raise(control.get(), EVENT_LEFT_DOUBLE_CLICK);
+                    return false;
+                }
+    } else if (event->type() == QEvent::Close) {
+        for (auto &[handle, panel] : runtime.panels)
+            if (panel->widget == object && panel->closeQuits && runtime.busy == 0)
+                QuitUserInterface(0);
+    }
+    return false;
+}
+
+// Raises EVENT_VAL_CHANGED (when `changed`) and then EVENT_COMMIT for an
+// operator's change of control (owner, id).
+void RaiseChange(int owner, int id, bool changed)
+{
+    if (Control *c = Live(owner, id); c != nullptr && changed)
+        Raise(c, EVENT_VAL_CHANGED);
+    if (Control *c = Live(owner, id); c != nullptr)
+        Raise(c, EVENT_COMMIT);
+}
+
+}  // namespace
+
+namespace ui_runtime {
+
+CtrlCallbackPtr LookUpCallback(const QString &name)
+{
+    for (int i = 0; i < runtime.callbackCount; ++i)
+        if (name == QLatin1String(runtime.callbacks[i].name))
+            return runtime.callbacks[i].function;
+    return nullptr;
+}
+
+// Runs a control's callback unless another callback is running.
+void Raise(Control *control, int event)
+{
+    if (control->callback == nullptr || runtime.busy > 0)
+        return;
+    ++runtime.busy;
+    control->callback(control->owner, control->id, event, nullptr, 0, 0);
+    --runtime.busy;
+}
+
+// Connects the widget's user-only signals to the control's events.
+void ConnectEvents(Control *c)
+{
+    QWidget *w = c->widget;
+    const int owner = c->owner, id = c->id;
+    w->installEventFilter(runtime.eventFilter);
+    switch (c->kind) {
+    case KIND_BUTTON:
+        QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w,
+                         [owner, id] {
+                             if (Control *live = Live(owner, id))
+                                 Raise(live, EVENT_COMMIT);
+                         });
+        break;
+    case KIND_SWITCH:
+    case KIND_SELECTION:
+    case KIND_CHECKBOX:
+        QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w,
+                         [owner, id](bool checked) {
+                             if (Control *live = Live(owner, id)) {
+                                 live->intValue = checked ? 1 : 0;
+                                 live->dirty = false;
+                                 RaiseChange(owner, id, true);
+                             }
+                         });
+        break;
+    case KIND_NUMERIC:
+        // Program writes block the widget's signals, so this is the operator.
+        QObject::connect(static_cast<QDoubleSpinBox *>(w), &QDoubleSpinBox::valueChanged, w,
+                         [owner, id](double value) {
+                             if (Control *live = Live(owner, id)) {
+                                 live->numericValue = float(value);
+                                 live->dirty = false;
+                                 RaiseChange(owner, id, true);
+                             }
+                         });
+        break;
+    case KIND_RING:
+        QObject::connect(static_cast<QComboBox *>(w), &QComboBox::activated, w,
+                         [owner, id](int index) {
+                             Control *live = Live(owner, id);
+                             if (live == nullptr || index < 0 || index >= int(live->ringValues.size()))
+                                 return;
+                             const int value = live->ringValues[index];
+                             const bool changed = value != live->intValue;
+                             live->intValue = value;
+                             live->dirty = false;
+                             RaiseChange(owner, id, changed);
+                         });
+        break;
+    case KIND_TIMER: {
+        auto *timer = static_cast<TimerCtrl *>(w);
+        QObject::connect(timer->timer(), &QTimer::timeout, w, [owner, id] {
+            if (Control *live = Live(owner, id); live != nullptr && live->timerEnabled)
+                Raise(live, EVENT_TIMER_TICK);
+        });
+        if (c->timerEnabled)
+            timer->timer()->start();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QObject *CreatePanelEventFilter(QObject *parent) { return new PanelEventFilter(parent); }
+
+}  // namespace ui_runtime
+
+void SetCallbackTable(const CallbackEntry *table, int count)
+{
+    runtime.callbacks = table;
+    runtime.callbackCount = count;
+}
+
+int RunUserInterface(void)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    if (!runtime.quitRequested)
+        QApplication::exec();
+    runtime.quitRequested = false;
+    return runtime.quitResult;
+}
+
+int QuitUserInterface(int result)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    runtime.quitRequested = true;
+    runtime.quitResult = result;
+    QCoreApplication::exit(result);
+    return 0;
+}
+
+bool UiTimerTick(int panel, int control)
+{
+    int error = 0;
+    Control *c = FindControl(panel, control, &error);
+    if (c == nullptr || c->kind != KIND_TIMER || !c->timerEnabled)
+        return false;
+    if (runtime.busy > 0 || c->callback == nullptr)
+        return false;  // dropped, as a real tick during a callback is
+    Raise(c, EVENT_TIMER_TICK);
+    return true;
+}

@@ -1,0 +1,471 @@
+// Panels and resource loading: reading a resource file (once per panel
+// set), building a form with the panels' own widgets and the Chinese
+// catalog, checking it against the control table, and the records of the
+// loaded panels, their tab pages and controls.
+#include "ui/runtime.h"
+
+#include "ui/panels.h"
+#include "ui/resource.h"
+#include "ui/seam_hooks.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QUiLoader>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace ui_runtime;
+
+namespace {
+
+// Creates the panels' own widget classes for the form loader.
+class PanelLoader : public QUiLoader {
+public:
+    QWidget *createWidget(const QString &className, QWidget *parent,
+                          const QString &name) override
+    {
+        QWidget *w = nullptr;
+        if (className == QLatin1String("OnOffSwitch"))
+            w = new OnOffSwitch(parent);
+        else if (className == QLatin1String("Led"))
+            w = new Led(parent);
+        else if (className == QLatin1String("TimerCtrl"))
+            w = new TimerCtrl(parent);
+        else if (className == QLatin1String("AirframeView"))
+            w = new AirframeView(parent);
+        else if (className == QLatin1String("QDoubleSpinBox"))
+            w = new NumericBox(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        w->setObjectName(name);
+        return w;
+    }
+};
+
+// The resource file last read, kept while the file on disk is unchanged, so
+// that loading the nine panels of a language reads and checks it once.
+struct CachedResourceFile {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    ResourceFile file;
+};
+
+CachedResourceFile resourceCache;
+
+// Reads `path` through the cache; false when it is missing or damaged.
+bool ReadResourceFileCached(const QString &path, ResourceFile *out)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (resourceCache.path != path || resourceCache.size != info.size() ||
+        resourceCache.modified != info.lastModified()) {
+        resourceCache = CachedResourceFile{};
+        if (!ReadResourceFile(path.toStdString(), &resourceCache.file))
+            return false;
+        resourceCache.path = path;
+        resourceCache.size = info.size();
+        resourceCache.modified = info.lastModified();
+    }
+    *out = resourceCache.file;
+    return true;
+}
+
+QString ResolveResourcePath(const char *fileName)
+{
+    const QString name = QString::fromLocal8Bit(fileName);
+    if (name.contains(QLatin1Char('/')))
+        return name;
+    QStringList directories;
+    if (const char *dir = std::getenv("ROTORDESK_UI_DIR"); dir != nullptr && *dir != '\0')
+        directories << QString::fromLocal8Bit(dir);
+    directories << QCoreApplication::applicationDirPath() << QStringLiteral(ROTORDESK_DATA_DIR);
+    for (const QString &dir : directories) {
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return name;
+}
+
+// Qt's own texts (dialog buttons, file dialogs) follow the language of the
+// panels last loaded.
+void UseQtTexts(const QString &language)
+{
+    static QTranslator *chinese = nullptr;
+    const bool wanted = language == QLatin1String("zh_CN");
+    if (wanted && chinese == nullptr) {
+        chinese = new QTranslator(runtime.application);
+        if (chinese->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(chinese);
+    } else if (!wanted && chinese != nullptr) {
+        QCoreApplication::removeTranslator(chinese);
+        delete chinese;
+        chinese = nullptr;
+    }
+}
+
+ControlKind KindOf(QWidget *w, bool *known)
+{
+    *known = true;
+    if (qobject_cast<OnOffSwitch *>(w)) return KIND_SWITCH;
+    if (qobject_cast<Led *>(w)) return KIND_LED;
+    if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
+    if (qobject_cast<AirframeView *>(w)) return KIND_AIRFRAME;
+    if (qobject_cast<QRadioButton *>(w)) return KIND_SELECTION;
+    if (qobject_cast<QCheckBox *>(w)) return KIND_CHECKBOX;
+    if (qobject_cast<QPushButton *>(w)) return KIND_BUTTON;
+    if (qobject_cast<QDoubleSpinBox *>(w)) return KIND_NUMERIC;
+    if (qobject_cast<QComboBox *>(w)) return KIND_RING;
+    if (qobject_cast<QTabWidget *>(w)) return KIND_TAB;
+    if (qobject_cast<QLabel *>(w)) {
+        const QString display = w->property("display").toString();
+        if (display == QLatin1String("int")) return KIND_INT_DISPLAY;
+        if (display == QLatin1String("real")) return KIND_REAL_DISPLAY;
+        if (display == QLatin1String("text")) return KIND_TEXT_DISPLAY;
+    }
+    *known = false;
+    return KIND_BUTTON;
+}
+
+// The tab control and page index of the innermost tab page holding `w`, or
+// (nullptr, -1) when it lies outside every tab control.
+std::pair<QTabWidget *, int> EnclosingPage(QWidget *w, QWidget *top)
+{
+    for (QWidget *child = w, *parent = w->parentWidget(); parent != nullptr && child != top;
+         child = parent, parent = parent->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(parent->parentWidget()); tabs != nullptr) {
+            const int index = tabs->indexOf(child);
+            if (index >= 0)
+                return {tabs, index};
+        }
+        if (auto *tabs = qobject_cast<QTabWidget *>(parent); tabs != nullptr) {
+            const int index = tabs->indexOf(child);
+            if (index >= 0)
+                return {tabs, index};
+        }
+    }
+    return {nullptr, -1};
+}
+
+const char *ControlName(int id)
+{
+    for (int i = 0; i < ControlTableSize; ++i)
+        if (ControlTable[i].id == id)
+            return ControlTable[i].name;
+    return "";
+}
+
+// Reads the control's starting value and limits from its widget.
+void TakeInitialState(Control *c, const QString &language)
+{
+    QWidget *w = c->widget;
+    c->visible = !w->isHidden();
+    c->dimmed = !w->isEnabled();
+    if (c->kind == KIND_INT_DISPLAY || c->kind == KIND_REAL_DISPLAY || c->kind == KIND_TEXT_DISPLAY) {
+        // A display of fixed size takes new text without laying the whole
+        // window out again, which would cost far more than the text itself.
+        w->ensurePolished();
+        w->setFixedSize(w->sizeHint().expandedTo(w->minimumSize()));
+    }
+    switch (c->kind) {
+    case KIND_SWITCH:
+    case KIND_SELECTION:
+    case KIND_CHECKBOX:
+        c->intValue = static_cast<QAbstractButton *>(w)->isChecked() ? 1 : 0;
+        break;
+    case KIND_NUMERIC: {
+        auto *spin = static_cast<QDoubleSpinBox *>(w);
+        spin->setKeyboardTracking(false);  // one change per finished entry
+        if (auto *numeric = qobject_cast<NumericBox *>(spin))
+            numeric->keepFinerThanShown();
+        c->minimum = spin->minimum();
+        c->maximum = spin->maximum();
+        c->numericValue = float(spin->value());
+        break;
+    }
+    case KIND_INT_DISPLAY:
+        c->intValue = static_cast<QLabel *>(w)->text().toInt();
+        break;
+    case KIND_REAL_DISPLAY:
+        c->decimals = std::clamp(w->property("decimals").toInt(), 0, 12);
+        c->realValue = static_cast<QLabel *>(w)->text().toDouble();
+        break;
+    case KIND_TEXT_DISPLAY:
+        c->text = static_cast<QLabel *>(w)->text();
+        break;
+    case KIND_RING: {
+        auto *ring = static_cast<QComboBox *>(w);
+        const QStringList values =
+            w->property("values").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int i = 0; i < ring->count(); ++i)
+            c->ringValues.push_back(i < values.size() ? values[i].trimmed().toInt() : i + 1);
+        // "zh_CN:1,en:2": the value the ring starts on in each language
+        const QStringList starts = w->property("initialValueByLanguage")
+                                       .toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &start : starts) {
+            const QStringList pair = start.split(QLatin1Char(':'));
+            if (pair.size() == 2 && pair[0].trimmed() == language) {
+                const int value = pair[1].trimmed().toInt();
+                for (size_t i = 0; i < c->ringValues.size(); ++i)
+                    if (c->ringValues[i] == value)
+                        ring->setCurrentIndex(int(i));
+            }
+        }
+        const int index = ring->currentIndex();
+        c->intValue = index >= 0 && index < int(c->ringValues.size()) ? c->ringValues[index] : 0;
+        break;
+    }
+    case KIND_TIMER: {
+        auto *timer = static_cast<TimerCtrl *>(w);
+        timer->timer()->setInterval(std::max(1, w->property("interval").toInt()));
+        c->timerEnabled = w->property("timerEnabled").toBool();
+        break;
+    }
+    default:
+        break;
+    }
+    if (c->label != nullptr)
+        c->labelText = c->label->text();
+}
+
+}  // namespace
+
+namespace ui_runtime {
+
+void DestroyPanelRecords(int top)
+{
+    for (auto it = runtime.panels.begin(); it != runtime.panels.end();) {
+        if (it->second->top == top) {
+            for (auto &[id, control] : it->second->controls)
+                if (control->kind == KIND_TIMER && control->widget != nullptr)
+                    static_cast<TimerCtrl *>(control->widget.data())->timer()->stop();
+            it = runtime.panels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace ui_runtime
+
+int LoadPanel(int parent, const char *fileName, int resource)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    if (parent != 0 || fileName == nullptr)
+        return UI_ERR_ARGUMENT;
+    ResourceFile file;
+    if (!ReadResourceFileCached(ResolveResourcePath(fileName), &file))
+        return UI_ERR_FILE;
+    const std::string formName = "panel" + std::to_string(resource) + ".ui";
+    if (file.damaged.count(formName) != 0 || file.damaged.count("language") != 0 ||
+        file.damaged.count("catalog.qm") != 0)
+        return UI_ERR_FILE;
+    const auto form = file.entries.find(formName);
+    if (resource < 1 || form == file.entries.end())
+        return UI_ERR_RESOURCE;
+    const QString language = QString::fromStdString(file.entries["language"]);
+    UseQtTexts(language);
+
+    // The catalog translates the form's texts while it is built.
+    std::unique_ptr<QTranslator> translator;
+    const auto catalog = file.entries.find("catalog.qm");
+    if (catalog != file.entries.end()) {
+        translator = std::make_unique<QTranslator>();
+        if (!translator->load(reinterpret_cast<const uchar *>(catalog->second.data()),
+                              int(catalog->second.size())))
+            return UI_ERR_FILE;
+        QCoreApplication::installTranslator(translator.get());
+    }
+    QByteArray formBytes = QByteArray::fromStdString(form->second);
+    QBuffer buffer(&formBytes);
+    buffer.open(QIODevice::ReadOnly);
+    PanelLoader loader;
+    std::unique_ptr<QWidget> top(loader.load(&buffer, nullptr));
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    if (!top)
+        return UI_ERR_FORM;
+    if (language == QLatin1String("zh_CN")) {
+        QFont font = top->font();
+        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                          QApplication::font().family()});
+        top->setFont(font);
+    }
+
+    auto panel = std::make_unique<Panel>();
+    panel->handle = runtime.nextHandle++;
+    panel->top = panel->handle;
+    panel->widget = top.get();
+    panel->closeQuits = top->property("closeQuits").toBool();
+    std::vector<std::unique_ptr<Panel>> pages;
+    std::map<QWidget *, Panel *> pageByWidget;
+
+    // Every control the program names must be in the form, where it belongs.
+    std::vector<std::pair<const ControlEntry *, QWidget *>> found;
+    for (int i = 0; i < ControlTableSize; ++i) {
+        const ControlEntry &entry = ControlTable[i];
+        if (entry.resource != resource)
+            continue;
+        QWidget *w = top->findChild<QWidget *>(QLatin1String(entry.name));
+        bool known = false;
+        if (w == nullptr || (KindOf(w, &known), !known))
+            return UI_ERR_CONTROL_MISSING;
+        auto [tabs, index] = EnclosingPage(w, top.get());
+        if (entry.place == PLACE_TOP ? tabs != nullptr
+                                     : (tabs == nullptr || tabs->objectName() != QLatin1String(ControlName(entry.tab)) ||
+                                        index != entry.page))
+            return UI_ERR_CONTROL_MISSING;
+        found.emplace_back(&entry, w);
+    }
+    // Every callback a form names must be the program's.
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        const QVariant name = w->property("callback");
+        if (!name.isValid())
+            continue;
+        if (LookUpCallback(name.toString()) == nullptr)
+            return UI_ERR_CALLBACK;
+        const bool named = std::any_of(found.begin(), found.end(),
+                                       [w](const auto &pair) { return pair.second == w; });
+        if (!named)
+            return UI_ERR_CALLBACK;  // a callback on a widget the program cannot address
+    }
+
+    // Page handles of the tab controls, in page order.
+    for (auto &[entry, w] : found) {
+        auto *tabs = qobject_cast<QTabWidget *>(w);
+        if (tabs == nullptr)
+            continue;
+        for (int index = 0; index < tabs->count(); ++index) {
+            auto page = std::make_unique<Panel>();
+            page->handle = runtime.nextHandle++;
+            page->top = panel->handle;
+            page->widget = tabs->widget(index);
+            panel->pages[entry->id].push_back(page->handle);
+            pageByWidget[tabs->widget(index)] = page.get();
+            pages.push_back(std::move(page));
+        }
+    }
+    for (auto &[entry, w] : found) {
+        auto control = std::make_unique<Control>();
+        control->id = entry->id;
+        bool known = false;
+        control->kind = KindOf(w, &known);
+        control->widget = w;
+        const QString labelName = w->property("labelWidget").toString();
+        if (!labelName.isEmpty())
+            control->label = top->findChild<QLabel *>(labelName);
+        control->callback = LookUpCallback(w->property("callback").toString());
+        Panel *owner = panel.get();
+        if (entry->place == PLACE_PAGE) {
+            auto [tabs, index] = EnclosingPage(w, top.get());
+            owner = pageByWidget.at(tabs->widget(index));
+        }
+        control->owner = owner->handle;
+        TakeInitialState(control.get(), language);
+        owner->controls[entry->id] = std::move(control);
+    }
+
+    top->installEventFilter(runtime.eventFilter);
+    const int handle = panel->handle;
+    runtime.panels[handle] = std::move(panel);
+    for (auto &page : pages)
+        runtime.panels[page->handle] = std::move(page);
+    for (auto &[h, p] : runtime.panels)
+        if (p->top == handle)
+            for (auto &[id, control] : p->controls)
+                ConnectEvents(control.get());
+    top.release()->setAttribute(Qt::WA_DeleteOnClose, false);
+    return handle;
+}
+
+int DisplayPanel(int panel)
+{
+    Panel *p = FindPanel(panel);
+    if (p == nullptr || p->widget.isNull())
+        return UI_ERR_HANDLE;
+    FlushDisplay();
+    p->widget->show();
+    p->widget->raise();
+    p->widget->activateWindow();
+    return 0;
+}
+
+int HidePanel(int panel)
+{
+    Panel *p = FindPanel(panel);
+    if (p == nullptr || p->widget.isNull())
+        return UI_ERR_HANDLE;
+    p->widget->hide();
+    return 0;
+}
+
+int DiscardPanel(int panel)
+{
+    Panel *p = FindPanel(panel);
+    if (p == nullptr || p->top != panel)
+        return UI_ERR_HANDLE;
+    QPointer<QWidget> widget = p->widget;
+    DestroyPanelRecords(panel);
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();  // the caller may be one of its callbacks
+    }
+    return 0;
+}
+
+int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int *pageHandle)
+{
+    if (pageHandle == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, tabControl, [&](Control *c) {
+        if (c->kind != KIND_TAB)
+            return int(UI_ERR_TYPE);
+        const auto &pages = FindPanel(FindPanel(panel)->top)->pages[tabControl];
+        if (pageIndex < 0 || pageIndex >= int(pages.size()))
+            return int(UI_ERR_ARGUMENT);
+        *pageHandle = pages[pageIndex];
+        return 0;
+    });
+}
+
+int GetActiveTabPage(int panel, int tabControl, int *pageIndex)
+{
+    if (pageIndex == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, tabControl, [&](Control *c) {
+        if (c->kind != KIND_TAB)
+            return int(UI_ERR_TYPE);
+        *pageIndex = static_cast<QTabWidget *>(c->widget.data())->currentIndex();
+        return 0;
+    });
+}
+
+QWidget *UiWidgetOf(int panel, int control)
+{
+    int error = 0;
+    Control *c = FindControl(panel, control, &error);
+    return c == nullptr ? nullptr : c->widget.data();
+}
+
+QWidget *UiPanelWidget(int panel)
+{
+    Panel *p = FindPanel(panel);
+    return p == nullptr ? nullptr : p->widget.data();
+}

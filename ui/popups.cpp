@@ -1,0 +1,118 @@
+// Pop-ups and file dialogs: modal message boxes and the file dialog over
+// the visible panel.  While a recorder is installed (the test seam installs
+// one) they go to it instead of the screen.  No callback runs while one is
+// open.
+#include "ui/runtime.h"
+
+#include "ui/seam_hooks.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstring>
+
+using namespace ui_runtime;
+
+namespace {
+
+PopupRecorder *recorder = nullptr;
+
+// The visible panel a pop-up belongs to, so that it opens over it.
+QWidget *PopupParent()
+{
+    if (QWidget *active = QApplication::activeWindow(); active != nullptr)
+        return active;
+    for (auto &[handle, panel] : runtime.panels)
+        if (panel->top == handle && panel->widget != nullptr && panel->widget->isVisible())
+            return panel->widget;
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallPopupRecorder(PopupRecorder *installed) { recorder = installed; }
+
+int MessagePopup(const char *title, const char *message)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    const QString titleText = QString::fromUtf8(title != nullptr ? title : "");
+    const QString messageText = QString::fromUtf8(message != nullptr ? message : "");
+    FlushDisplay();
+    ++runtime.busy;
+    if (recorder != nullptr) {
+        recorder->MessageShown(titleText.toStdString(), messageText.toStdString());
+    } else {
+        QMessageBox box(QMessageBox::Information, titleText, messageText, QMessageBox::Ok,
+                        PopupParent());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    }
+    --runtime.busy;
+    return 0;
+}
+
+int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
+                    const char *fileTypeList, const char *title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, char *pathName)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    if (pathName == nullptr)
+        return UI_ERR_ARGUMENT;
+    pathName[0] = '\0';
+    auto text = [](const char *s) { return QString::fromUtf8(s != nullptr ? s : ""); };
+    const QString directory = text(defaultDirectory), proposedFile = text(defaultFileSpec),
+                  filter = text(fileTypeList), caption = text(title);
+    QString chosen;
+    bool answered = false;
+    FlushDisplay();
+    ++runtime.busy;
+    if (recorder != nullptr) {
+        FileDialogRequest dialog{directory.toStdString(), proposedFile.toStdString(), filter.toStdString(),
+                                caption.toStdString(), buttonLabel, restrictDirectory,
+                                restrictExtension, allowCancel, allowMakeDirectory};
+        std::string answer;
+        answered = recorder->AnswerFileDialog(dialog, &answer);
+        chosen = QString::fromStdString(answer);
+    } else {
+        QFileDialog dialog(PopupParent(), caption, directory);
+        const bool saving = buttonLabel == VAL_SAVE_BUTTON;
+        dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, !allowMakeDirectory);
+        QStringList filters;
+        if (!filter.isEmpty())
+            filters << filter;
+        filters << QStringLiteral("*");
+        dialog.setNameFilters(filters);
+        if (!proposedFile.isEmpty() && !proposedFile.contains(QLatin1Char('*')))
+            dialog.selectFile(proposedFile);
+        if (restrictDirectory) {
+            QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                             [&dialog, directory](const QString &) { dialog.setDirectory(directory); });
+        }
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().first();
+            answered = true;
+            if (restrictExtension && !filter.isEmpty() && filter.startsWith(QLatin1String("*.")) &&
+                !chosen.endsWith(filter.mid(1)))
+                chosen += filter.mid(1);
+        }
+    }
+    --runtime.busy;
+    if (!answered)
+        return allowCancel ? int(VAL_NO_FILE_SELECTED) : int(UI_ERR_ARGUMENT);
+    if (chosen.isEmpty())
+        return UI_ERR_ARGUMENT;
+    const QByteArray bytes = QFile::encodeName(chosen);
+    if (size_t(bytes.size()) >= size_t(MAX_PATHNAME_LEN))
+        return UI_ERR_ARGUMENT;
+    std::memcpy(pathName, bytes.constData(), size_t(bytes.size()) + 1);
+    return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+}

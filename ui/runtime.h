@@ -1,0 +1,127 @@
+// The records shared by the runtime's files (ui.cpp, loading.cpp,
+// values.cpp, events.cpp, popups.cpp) and the helpers they call in one
+// another.  Private to ui/: nothing outside the runtime includes it.
+#pragma once
+
+#include "ui/ui.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QApplication;
+class QTimer;
+
+namespace ui_runtime {
+
+enum ControlKind {
+    KIND_BUTTON,
+    KIND_SWITCH,
+    KIND_SELECTION,
+    KIND_CHECKBOX,
+    KIND_NUMERIC,
+    KIND_INT_DISPLAY,
+    KIND_REAL_DISPLAY,
+    KIND_TEXT_DISPLAY,
+    KIND_LED,
+    KIND_RING,
+    KIND_TAB,
+    KIND_TIMER,
+    KIND_AIRFRAME,
+};
+
+// One control of a loaded panel: its widget and the value it holds.
+struct Control {
+    int id = 0;
+    ControlKind kind = KIND_BUTTON;
+    int owner = 0;                 // handle of the panel or page it lies on
+    QPointer<QWidget> widget;
+    QPointer<QLabel> label;        // optional label (`labelWidget`)
+    CtrlCallbackPtr callback = nullptr;
+
+    int intValue = 0;              // switch, box, selection, LED, int display, ring
+    float numericValue = 0;        // numeric, single precision
+    double realValue = 0;          // real display
+    QString text;                  // text display
+    int decimals = 0;              // real display
+    double minimum = 0, maximum = 0;  // numeric
+    std::vector<int> ringValues;   // value of each ring item
+    bool visible = true;
+    bool dimmed = false;
+    bool timerEnabled = false;
+    QString labelText;
+    bool dirty = false;            // the screen lags behind the value
+};
+
+// A loaded top-level panel or one page of its tab controls.
+struct Panel {
+    int handle = 0;
+    int top = 0;                   // handle of the top-level panel; itself for one
+    QPointer<QWidget> widget;
+    std::map<int, std::unique_ptr<Control>> controls;  // by control id
+    std::map<int, std::vector<int>> pages;  // tab control id -> page handles
+    bool closeQuits = false;
+};
+
+struct Runtime {
+    QApplication *application = nullptr;
+    int argc = 0;
+    const CallbackEntry *callbacks = nullptr;
+    int callbackCount = 0;
+    std::map<int, std::unique_ptr<Panel>> panels;
+    int nextHandle = 1;
+    int busy = 0;                  // callbacks and pop-ups running
+    std::vector<std::pair<int, int>> dirty;  // (panel handle, control id)
+    QTimer *flushTimer = nullptr;
+    QObject *eventFilter = nullptr;  // the operator's double clicks and closes
+    bool quitRequested = false;
+    int quitResult = 0;
+};
+
+extern Runtime runtime;
+
+// ui.cpp
+Panel *FindPanel(int handle);
+// The control, or nullptr with *error set to UI_ERR_HANDLE or UI_ERR_CONTROL.
+Control *FindControl(int panel, int control, int *error);
+// The control (owner, id) if it still exists: a callback may discard the
+// panel whose control raised it, and the next event of the same action
+// must then find nothing rather than a freed record.
+Control *Live(int owner, int id);
+
+// Runs `fn` on the control, or returns the error that finding it gave.
+template <typename Fn>
+int WithControl(int panel, int control, Fn fn)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    int error = 0;
+    Control *c = FindControl(panel, control, &error);
+    return c == nullptr ? error : fn(c);
+}
+
+// loading.cpp
+void DestroyPanelRecords(int top);
+
+// values.cpp
+void ShowValue(Control *c);       // puts the value on the widget, no event
+void MarkDirty(Control *c);       // the screen follows on the next frame
+void FlushDisplay();              // brings every lagging control up to date
+void ApplyVisible(Control *c);
+void ApplyDimmed(Control *c);
+// The value a numeric takes for `value`, inside its minimum and maximum.
+float Coerced(const Control &c, double value);
+
+// events.cpp
+CtrlCallbackPtr LookUpCallback(const QString &name);
+void Raise(Control *control, int event);  // unless a callback is running
+void ConnectEvents(Control *c);
+QObject *CreatePanelEventFilter(QObject *parent);
+
+}  // namespace ui_runtime

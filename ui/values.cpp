@@ -1,0 +1,397 @@
+// Control values and attributes.  Each control keeps its value in its own
+// record (the model); the program reads and writes the model, and the
+// screen is brought up to date from it at the display's pace, however often
+// a value is written in between.  Program writes raise no event.
+#include "ui/runtime.h"
+
+#include "ui/seam_hooks.h"
+#include "ui/widgets.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace ui_runtime;
+
+namespace {
+
+QString Formatted(const Control &c)
+{
+    switch (c.kind) {
+    case KIND_INT_DISPLAY: return QString::number(c.intValue);
+    case KIND_REAL_DISPLAY: return QString::number(c.realValue, 'f', c.decimals);
+    default: return c.text;
+    }
+}
+
+bool HoldsInt(ControlKind kind)
+{
+    return kind == KIND_SWITCH || kind == KIND_SELECTION || kind == KIND_CHECKBOX ||
+           kind == KIND_LED || kind == KIND_INT_DISPLAY || kind == KIND_RING;
+}
+
+}  // namespace
+
+namespace ui_runtime {
+
+// Puts the control's value on its widget without raising any event.
+void ShowValue(Control *c)
+{
+    c->dirty = false;
+    QWidget *w = c->widget;
+    if (w == nullptr)
+        return;
+    const QSignalBlocker blocker(w);
+    switch (c->kind) {
+    case KIND_SWITCH:
+    case KIND_SELECTION:
+    case KIND_CHECKBOX:
+        static_cast<QAbstractButton *>(w)->setChecked(c->intValue != 0);
+        break;
+    case KIND_NUMERIC:
+        static_cast<QDoubleSpinBox *>(w)->setValue(double(c->numericValue));
+        break;
+    case KIND_INT_DISPLAY:
+    case KIND_REAL_DISPLAY:
+    case KIND_TEXT_DISPLAY:
+        static_cast<QLabel *>(w)->setText(Formatted(*c));
+        break;
+    case KIND_LED:
+        static_cast<Led *>(w)->setLit(c->intValue != 0);
+        break;
+    case KIND_RING: {
+        auto *ring = static_cast<QComboBox *>(w);
+        for (size_t i = 0; i < c->ringValues.size(); ++i)
+            if (c->ringValues[i] == c->intValue)
+                ring->setCurrentIndex(int(i));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FlushDisplay()
+{
+    std::vector<std::pair<int, int>> pending;
+    pending.swap(runtime.dirty);
+    for (auto [panel, id] : pending) {
+        int error = 0;
+        if (Control *c = FindControl(panel, id, &error); c != nullptr && c->dirty)
+            ShowValue(c);
+    }
+}
+
+// Marks a control whose value changed; the screen follows on the next
+// display frame, however often the value is written in between.
+void MarkDirty(Control *c)
+{
+    if (c->dirty)
+        return;
+    c->dirty = true;
+    runtime.dirty.emplace_back(c->owner, c->id);
+    if (runtime.flushTimer != nullptr && !runtime.flushTimer->isActive())
+        runtime.flushTimer->start();
+}
+
+void ApplyVisible(Control *c)
+{
+    if (c->widget != nullptr && c->kind != KIND_TIMER)
+        c->widget->setVisible(c->visible);
+    if (c->label != nullptr)
+        c->label->setVisible(c->visible);
+}
+
+void ApplyDimmed(Control *c)
+{
+    if (c->widget != nullptr)
+        c->widget->setEnabled(!c->dimmed);
+    if (c->label != nullptr)
+        c->label->setEnabled(!c->dimmed);
+}
+
+float Coerced(const Control &c, double value)
+{
+    if (std::isnan(value))
+        value = c.minimum;
+    value = std::clamp(value, c.minimum, c.maximum);
+    float single = float(value);
+    // rounding to single precision may step just outside a limit
+    if (double(single) > c.maximum) single = std::nextafter(single, -INFINITY);
+    if (double(single) < c.minimum) single = std::nextafter(single, INFINITY);
+    return single;
+}
+
+}  // namespace ui_runtime
+
+int GetCtrlVal(int panel, int control, int *value)
+{
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (!HoldsInt(c->kind))
+            return int(UI_ERR_TYPE);
+        *value = c->intValue;
+        return 0;
+    });
+}
+
+int GetCtrlVal(int panel, int control, float *value)
+{
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind != KIND_NUMERIC)
+            return int(UI_ERR_TYPE);
+        *value = c->numericValue;
+        return 0;
+    });
+}
+
+int GetCtrlVal(int panel, int control, double *value)
+{
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind == KIND_NUMERIC)
+            *value = double(c->numericValue);
+        else if (c->kind == KIND_REAL_DISPLAY)
+            *value = c->realValue;
+        else
+            return int(UI_ERR_TYPE);
+        return 0;
+    });
+}
+
+int GetCtrlVal(int panel, int control, char *text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind != KIND_TEXT_DISPLAY)
+            return int(UI_ERR_TYPE);
+        const QByteArray bytes = c->text.toUtf8();
+        const size_t n = std::min(size - 1, size_t(bytes.size()));
+        std::memcpy(text, bytes.constData(), n);
+        text[n] = '\0';
+        return 0;
+    });
+}
+
+int SetCtrlVal(int panel, int control, int value)
+{
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind == KIND_NUMERIC || c->kind == KIND_REAL_DISPLAY)
+            return SetCtrlVal(panel, control, double(value));
+        if (!HoldsInt(c->kind))
+            return int(UI_ERR_TYPE);
+        if (c->kind == KIND_RING &&
+            std::find(c->ringValues.begin(), c->ringValues.end(), value) == c->ringValues.end())
+            return int(UI_ERR_ARGUMENT);
+        if (c->kind == KIND_SWITCH || c->kind == KIND_SELECTION || c->kind == KIND_CHECKBOX ||
+            c->kind == KIND_LED)
+            value = value != 0 ? 1 : 0;
+        if (c->intValue != value) {
+            c->intValue = value;
+            MarkDirty(c);
+        }
+        return 0;
+    });
+}
+
+int SetCtrlVal(int panel, int control, double value)
+{
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind == KIND_NUMERIC) {
+            const float single = Coerced(*c, value);
+            if (std::memcmp(&single, &c->numericValue, sizeof single) != 0) {
+                c->numericValue = single;
+                MarkDirty(c);
+            }
+            return 0;
+        }
+        if (c->kind == KIND_REAL_DISPLAY) {
+            if (std::memcmp(&value, &c->realValue, sizeof value) != 0) {
+                c->realValue = value;
+                MarkDirty(c);
+            }
+            return 0;
+        }
+        if (HoldsInt(c->kind) && c->kind != KIND_RING && std::isfinite(value) &&
+            std::fabs(value) < 2147483647.0)
+            return SetCtrlVal(panel, control, int(value));
+        return int(UI_ERR_TYPE);
+    });
+}
+
+int SetCtrlVal(int panel, int control, const char *text)
+{
+    if (text == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind != KIND_TEXT_DISPLAY)
+            return int(UI_ERR_TYPE);
+        const QString value = QString::fromUtf8(text);
+        if (c->text != value) {
+            c->text = value;
+            MarkDirty(c);
+        }
+        return 0;
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value)
+{
+    return WithControl(panel, control, [&](Control *c) {
+        const bool on = value != 0;
+        switch (attribute) {
+        case ATTR_VISIBLE:
+            if (c->visible != on) {
+                c->visible = on;
+                ApplyVisible(c);
+            }
+            return 0;
+        case ATTR_DIMMED:
+            if (c->dimmed != on) {
+                c->dimmed = on;
+                ApplyDimmed(c);
+            }
+            return 0;
+        case ATTR_ENABLED:
+            if (c->kind != KIND_TIMER)
+                return int(UI_ERR_TYPE);
+            if (c->timerEnabled != on) {
+                c->timerEnabled = on;
+                QTimer *timer = static_cast<TimerCtrl *>(c->widget.data())->timer();
+                if (on)
+                    timer->start();
+                else
+                    timer->stop();
+            }
+            return 0;
+        case ATTR_MAX_VALUE:
+        case ATTR_MIN_VALUE:
+            return SetCtrlAttribute(panel, control, attribute, double(value));
+        default:
+            return int(UI_ERR_TYPE);
+        }
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, double value)
+{
+    return WithControl(panel, control, [&](Control *c) {
+        if (attribute != ATTR_MAX_VALUE && attribute != ATTR_MIN_VALUE) {
+            if (!std::isfinite(value))
+                return int(UI_ERR_ARGUMENT);
+            return SetCtrlAttribute(panel, control, attribute, int(value));
+        }
+        if (c->kind != KIND_NUMERIC)
+            return int(UI_ERR_TYPE);
+        if (std::isnan(value))
+            return int(UI_ERR_ARGUMENT);
+        auto *spin = static_cast<QDoubleSpinBox *>(c->widget.data());
+        const QSignalBlocker blocker(spin);
+        // A limit past the other one moves that one along, as the spin box does.
+        if (attribute == ATTR_MAX_VALUE) {
+            c->maximum = value;
+            c->minimum = std::min(c->minimum, value);
+        } else {
+            c->minimum = value;
+            c->maximum = std::max(c->maximum, value);
+        }
+        spin->setRange(c->minimum, c->maximum);
+        c->numericValue = Coerced(*c, double(c->numericValue));
+        ShowValue(c);
+        return 0;
+    });
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
+{
+    if (text == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (attribute != ATTR_LABEL_TEXT)
+            return int(UI_ERR_TYPE);
+        const QString value = QString::fromUtf8(text);
+        if (c->labelText != value) {
+            c->labelText = value;
+            if (c->label != nullptr)
+                c->label->setText(value);
+            else if (auto *button = qobject_cast<QAbstractButton *>(c->widget.data()))
+                button->setText(value);
+        }
+        return 0;
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, int *value)
+{
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        switch (attribute) {
+        case ATTR_VISIBLE: *value = c->visible; return 0;
+        case ATTR_DIMMED: *value = c->dimmed; return 0;
+        case ATTR_ENABLED:
+            if (c->kind != KIND_TIMER)
+                return int(UI_ERR_TYPE);
+            *value = c->timerEnabled;
+            return 0;
+        default: return int(UI_ERR_TYPE);
+        }
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, double *value)
+{
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind != KIND_NUMERIC)
+            return int(UI_ERR_TYPE);
+        if (attribute == ATTR_MAX_VALUE)
+            *value = c->maximum;
+        else if (attribute == ATTR_MIN_VALUE)
+            *value = c->minimum;
+        else
+            return int(UI_ERR_TYPE);
+        return 0;
+    });
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (attribute != ATTR_LABEL_TEXT)
+            return int(UI_ERR_TYPE);
+        const QByteArray bytes = c->labelText.toUtf8();
+        const size_t n = std::min(size - 1, size_t(bytes.size()));
+        std::memcpy(text, bytes.constData(), n);
+        text[n] = '\0';
+        return 0;
+    });
+}
+
+int SetAirframeLayout(int panel, int control, const int pitch[8], const int roll[8],
+                      const int yaw[8])
+{
+    if (pitch == nullptr || roll == nullptr || yaw == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithControl(panel, control, [&](Control *c) {
+        if (c->kind != KIND_AIRFRAME)
+            return int(UI_ERR_TYPE);
+        static_cast<AirframeView *>(c->widget.data())->setMixer(pitch, roll, yaw);
+        return 0;
+    });
+}
+
+void UiFlushDisplay() { FlushDisplay(); }
