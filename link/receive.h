@@ -41,6 +41,7 @@ enum {
 // What the receive loop has counted since connecting.
 struct LinkStatsRecord {
     uint32_t accepted;        // frames accepted in the current period
+    uint32_t acceptedTotal;   // frames accepted since connecting
     uint32_t invalid;         // reports dropped as invalid since connecting
     int64_t periodStartMs;    // LinkStatsClock() when the period began
     uint8_t periodRunning;    // 0 until the first tick after connecting
