@@ -56,6 +56,12 @@ using namespace ui_runtime;
 
 namespace {
 
+// The screen follows the program's writes at the display's refresh rate but
+// at most DISPLAY_UPDATES_PER_SECOND times a second: values streamed faster
+// than the eye can follow need not repaint on every display frame, and each
+// repaint of a page full of displays costs a millisecond or two.
+enum { DISPLAY_UPDATES_PER_SECOND = 25 };
+
 int FrameInterval()
 {
     double rate = 60;
@@ -63,7 +69,7 @@ int FrameInterval()
         rate = screen->refreshRate();
     if (!(rate >= 24 && rate <= 480))
         rate = 60;
-    return std::max(1, int(1000 / rate));
+    return std::max(1000 / DISPLAY_UPDATES_PER_SECOND, int(1000 / rate));
 }
 
 }  // namespace
