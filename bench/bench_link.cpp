@@ -2,9 +2,11 @@
 // real-time frames at 50, 250 and 1000 a second into the program, whose own
 // event loop and timers (RECEIVE_TIMER, SEND_TIMER, the display refresh) run
 // as in the program, with MONITOR_PAGE on view.
-//   bench_link [SECONDS]      seconds measured per row, 4 by default
-// Per rate it prints the frames the controller offered, the frames the
-// receive loop dispatched, the frames lost to the full input buffer, the
+//   bench_link [SECONDS [RATE ...]]
+// SECONDS are measured per row, 4 by default; further RATEs (frames a
+// second) are measured after the three.  Per rate it prints the frames the
+// controller offered, the frames the receive loop dispatched, the frames
+// lost to the full input buffer, the ticks of RECEIVE_TIMER per second, the
 // CPU time of the whole process per second of stream, and the CPU time per
 // dispatched frame split into
 //   accept+decode  CPU inside RecTimer (read, AcceptFrame, the decoder and
@@ -18,7 +20,8 @@
 // and the CPU per second while connected with the controller silent, and
 // after the controller was unplugged mid-stream.  Run it on a display
 // (xvfb-run -a) or offscreen (QT_QPA_PLATFORM=offscreen, the default when no
-// DISPLAY is set).
+// DISPLAY is set).  The resource files are looked for in the build folder
+// above the bench unless ROTORDESK_UI_DIR says otherwise.
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "link/connect.h"
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sys/resource.h>
 #include <vector>
 
@@ -63,14 +67,17 @@ double WallSeconds()
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// RecTimer as the form calls it, with the CPU time it takes added up.
+// RecTimer as the form calls it, with its ticks and the CPU time it takes
+// added up.
 double recTimerCpu;
+uint64_t recTimerTicks;
 
 int TimedRecTimer(int panel, int control, int event, void *data, int d1, int d2)
 {
     const double start = ThreadCpuSeconds();
     const int result = RecTimer(panel, control, event, data, d1, d2);
     recTimerCpu += ThreadCpuSeconds() - start;
+    recTimerTicks++;
     return result;
 }
 
@@ -107,6 +114,7 @@ double SimMicrosecondsPerFrame(double seconds)
 struct Row {
     int rate;
     uint64_t offered, dispatched, lost;
+    double ticksPerSecond;     // of RECEIVE_TIMER
     double cpuPercent;         // of one core, whole process
     double acceptDecodeUs;     // per dispatched frame
     double pageUpdateUs;       // per dispatched frame
@@ -114,13 +122,15 @@ struct Row {
 
 struct Span {
     double wall, cpu, recCpu;
+    uint64_t ticks;
     SimStreamCounters stream;
     uint32_t accepted;
 };
 
 Span Now()
 {
-    return {WallSeconds(), ProcessCpuSeconds(), recTimerCpu, SimStreamCount(), LinkStats.acceptedTotal};
+    return {WallSeconds(), ProcessCpuSeconds(), recTimerCpu, recTimerTicks, SimStreamCount(),
+            LinkStats.acceptedTotal};
 }
 
 // Runs the program's event loop for `seconds` and returns what it cost.
@@ -132,6 +142,7 @@ Span Measure(double seconds)
     return {end.wall - start.wall,
             end.cpu - start.cpu,
             end.recCpu - start.recCpu,
+            end.ticks - start.ticks,
             {end.stream.framesSent - start.stream.framesSent, end.stream.framesLost - start.stream.framesLost},
             end.accepted - start.accepted};
 }
@@ -143,7 +154,8 @@ Row MeasureStream(int rate, double seconds, double silentCpuPerSecond, double si
     UiTestRunFor(500);  // the page settles, the stream is steady
     const Span s = Measure(seconds);
     SetConnected(false);
-    Row row{rate, s.stream.framesSent, s.accepted, s.stream.framesLost, 100 * s.cpu / s.wall, 0, 0};
+    Row row{rate, s.stream.framesSent, s.accepted, s.stream.framesLost, double(s.ticks) / s.wall,
+            100 * s.cpu / s.wall, 0, 0};
     if (s.accepted > 0) {
         const double frames = double(s.accepted);
         row.acceptDecodeUs = s.recCpu * 1e6 / frames - simUs;
@@ -157,8 +169,15 @@ Row MeasureStream(int rate, double seconds, double silentCpuPerSecond, double si
 int main(int argc, char *argv[])
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+    std::vector<int> rates = {50, 250, 1000};
+    for (int i = 2; i < argc; i++)
+        rates.push_back(std::atoi(argv[i]));
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (std::getenv("ROTORDESK_UI_DIR") == nullptr) {
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        setenv("ROTORDESK_UI_DIR", self.parent_path().parent_path().c_str(), 1);
+    }
 
     // The program's callback table with RecTimer timed.
     std::vector<CallbackEntry> table(CallbackTable, CallbackTable + CallbackTableSize);
@@ -187,7 +206,7 @@ int main(int argc, char *argv[])
     SetConnected(false);
 
     std::vector<Row> rows;
-    for (int rate : {50, 250, 1000})
+    for (int rate : rates)
         rows.push_back(MeasureStream(rate, seconds, silentCpuPerSecond, simUs));
 
     SimSetStreamRate(SIM_MAX_STREAM_RATE);
@@ -200,15 +219,16 @@ int main(int argc, char *argv[])
 
     std::printf("platform %s, %.1f s per row; simulated controller %.2f us per frame (not counted below)\n",
                 std::getenv("DISPLAY") != nullptr ? "X11" : "offscreen", seconds, simUs);
-    std::printf("%-22s %8s %10s %6s %10s %15s %13s\n", "stream", "offered", "dispatched", "lost",
-                "CPU %core", "accept+decode", "page update");
+    std::printf("%-22s %8s %10s %6s %8s %10s %15s %13s\n", "stream", "offered", "dispatched", "lost",
+                "ticks/s", "CPU %core", "accept+decode", "page update");
     for (const Row &r : rows)
-        std::printf("%4d frames/s          %8llu %10llu %6llu %9.2f%% %12.2f us %10.2f us\n", r.rate,
-                    (unsigned long long)r.offered, (unsigned long long)r.dispatched,
-                    (unsigned long long)r.lost, r.cpuPercent, r.acceptDecodeUs, r.pageUpdateUs);
-    std::printf("%-22s %8s %10s %6s %9.2f%%\n", "connected, silent", "0", "0", "0",
-                100 * silentCpuPerSecond);
-    std::printf("%-22s %8s %10s %6s %9.2f%%   (link %s)\n", "after an unplug", "-", "-", "-",
+        std::printf("%4d frames/s          %8llu %10llu %6llu %8.0f %9.2f%% %12.2f us %10.2f us\n",
+                    r.rate, (unsigned long long)r.offered, (unsigned long long)r.dispatched,
+                    (unsigned long long)r.lost, r.ticksPerSecond, r.cpuPercent, r.acceptDecodeUs,
+                    r.pageUpdateUs);
+    std::printf("%-22s %8s %10s %6s %8.0f %9.2f%%\n", "connected, silent", "0", "0", "0",
+                double(silent.ticks) / silent.wall, 100 * silentCpuPerSecond);
+    std::printf("%-22s %8s %10s %6s %8s %9.2f%%   (link %s)\n", "after an unplug", "-", "-", "-", "0",
                 100 * unplugged.cpu / unplugged.wall, closed ? "closed, message shown" : "STILL OPEN");
     return 0;
 }
