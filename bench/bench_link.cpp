@@ -17,8 +17,10 @@
 //   page update    the rest of the process's CPU above the connected-silent
 //                  baseline: repainting the changed displays and the event
 //                  loop around the ticks
-// and the CPU per second while connected with the controller silent, and
-// after the controller was unplugged mid-stream.  Run it on a display
+// and the same at 1000 frames a second with BASIC_PAGE on view (the monitor
+// page is written but not painted, which shows the event loop's share), the
+// CPU per second while connected with the controller silent, and after the
+// controller was unplugged mid-stream.  Run it on a display
 // (xvfb-run -a) or offscreen (QT_QPA_PLATFORM=offscreen, the default when no
 // DISPLAY is set).  The resource files are looked for in the build folder
 // above the bench unless ROTORDESK_UI_DIR says otherwise.
@@ -27,6 +29,7 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/receive.h"
+#include "monitor/realtime.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -89,26 +92,43 @@ void SetConnected(bool on)
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
 }
 
-// What the simulated controller costs per frame when a reader takes every
-// frame as it comes: its share of every RecTimer tick.
-double SimMicrosecondsPerFrame(double seconds)
+// A real-time frame of 29 bytes whose values move with k.
+void BuildRealTimeReport(uint8_t *report, int k)
 {
-    SimSetStreamRate(SIM_MAX_STREAM_RATE);
-    hid_device *dev = hid_open(SIM_VENDOR_ID, SIM_PRODUCT_ID, nullptr);
-    if (dev == nullptr)
-        return 0;
-    uint8_t buffer[65];
-    hid_read_timeout(dev, buffer, sizeof buffer, 100);
-    const double cpuStart = ThreadCpuSeconds();
-    const double end = WallSeconds() + seconds;
-    long frames = 0;
-    while (WallSeconds() < end)
-        if (hid_read_timeout(dev, buffer, sizeof buffer, 100) > 0)
-            frames++;
-    const double cpu = ThreadCpuSeconds() - cpuStart;
-    hid_close(dev);
-    hid_exit();
-    return frames > 0 ? cpu * 1e6 / double(frames) : 0;
+    uint8_t payload[29];
+    for (int i = 0; i < 29; i++)
+        payload[i] = static_cast<uint8_t>((k * (i + 3) + i * 17) & 0xFF);
+    payload[25] = static_cast<uint8_t>(k % 19);  // bar level
+    payload[27] &= 0x03;                         // no calibration, not locked
+    std::memset(report, 0, 64);
+    report[0] = 0x55;
+    report[1] = 0xAA;
+    report[2] = 1;
+    report[4] = 29;
+    std::memcpy(report + 6, payload, 29);
+    const uint16_t sum = Verify(payload, 29);
+    report[35] = static_cast<uint8_t>(sum & 0xFF);
+    report[36] = static_cast<uint8_t>(sum >> 8);
+    report[37] = 0x16;
+}
+
+// CPU per frame of AcceptFrame, the real-time decoder with its control
+// writes and the LED toggle, the event loop running between frames as it
+// does between ticks (its cost is not counted here).
+double AcceptDecodeMicroseconds(int frames)
+{
+    double cpu = 0;
+    for (int k = 0; k < frames; k++) {
+        BuildRealTimeReport(Com.rxReport, k);
+        const double start = ThreadCpuSeconds();
+        if (AcceptFrame(64) && Com.rxCommand == 1)
+            RealTimeFrame();
+        Com.linkLedState = Com.linkLedState == 1 ? 0 : 1;
+        SetCtrlVal(MAIN_PANEL, LINK_LED, Com.linkLedState);
+        cpu += ThreadCpuSeconds() - start;
+        UiTestRunFor(1);
+    }
+    return cpu * 1e6 / frames;
 }
 
 struct Row {
@@ -116,7 +136,7 @@ struct Row {
     uint64_t offered, dispatched, lost;
     double ticksPerSecond;     // of RECEIVE_TIMER
     double cpuPercent;         // of one core, whole process
-    double acceptDecodeUs;     // per dispatched frame
+    double recTimerUs;         // per dispatched frame
     double pageUpdateUs;       // per dispatched frame
 };
 
@@ -147,7 +167,7 @@ Span Measure(double seconds)
             end.accepted - start.accepted};
 }
 
-Row MeasureStream(int rate, double seconds, double silentCpuPerSecond, double simUs)
+Row MeasureStream(int rate, double seconds, double silentCpuPerSecond)
 {
     SimSetStreamRate(rate);
     SetConnected(true);
@@ -158,7 +178,7 @@ Row MeasureStream(int rate, double seconds, double silentCpuPerSecond, double si
             100 * s.cpu / s.wall, 0, 0};
     if (s.accepted > 0) {
         const double frames = double(s.accepted);
-        row.acceptDecodeUs = s.recCpu * 1e6 / frames - simUs;
+        row.recTimerUs = s.recCpu * 1e6 / frames;
         row.pageUpdateUs = (s.cpu - s.recCpu - silentCpuPerSecond * s.wall) * 1e6 / frames;
     }
     return row;
@@ -195,8 +215,8 @@ int main(int argc, char *argv[])
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
     UiTestRunFor(300);
 
+    const double acceptDecodeUs = AcceptDecodeMicroseconds(2000);
     SimUseDemo();
-    const double simUs = SimMicrosecondsPerFrame(2.0);
 
     SimSetStreamRate(0);
     SetConnected(true);
@@ -207,7 +227,10 @@ int main(int argc, char *argv[])
 
     std::vector<Row> rows;
     for (int rate : rates)
-        rows.push_back(MeasureStream(rate, seconds, silentCpuPerSecond, simUs));
+        rows.push_back(MeasureStream(rate, seconds, silentCpuPerSecond));
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+    const Row hidden = MeasureStream(SIM_MAX_STREAM_RATE, seconds, silentCpuPerSecond);
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
 
     SimSetStreamRate(SIM_MAX_STREAM_RATE);
     SetConnected(true);
@@ -217,15 +240,18 @@ int main(int argc, char *argv[])
     const bool closed = Com.connected == 0;
     const Span unplugged = Measure(seconds);
 
-    std::printf("platform %s, %.1f s per row; simulated controller %.2f us per frame (not counted below)\n",
-                std::getenv("DISPLAY") != nullptr ? "X11" : "offscreen", seconds, simUs);
+    std::printf("platform %s, %.1f s per row; accept+decode alone: %.2f us per frame\n",
+                std::getenv("DISPLAY") != nullptr ? "X11" : "offscreen", seconds, acceptDecodeUs);
     std::printf("%-22s %8s %10s %6s %8s %10s %15s %13s\n", "stream", "offered", "dispatched", "lost",
-                "ticks/s", "CPU %core", "accept+decode", "page update");
-    for (const Row &r : rows)
-        std::printf("%4d frames/s          %8llu %10llu %6llu %8.0f %9.2f%% %12.2f us %10.2f us\n",
-                    r.rate, (unsigned long long)r.offered, (unsigned long long)r.dispatched,
-                    (unsigned long long)r.lost, r.ticksPerSecond, r.cpuPercent, r.acceptDecodeUs,
-                    r.pageUpdateUs);
+                "ticks/s", "CPU %core", "RecTimer", "page update");
+    rows.push_back(hidden);
+    for (size_t i = 0; i < rows.size(); i++) {
+        const Row &r = rows[i];
+        std::printf("%4d frames/s%-10s %8llu %10llu %6llu %8.0f %9.2f%% %12.2f us %10.2f us\n",
+                    r.rate, i + 1 == rows.size() ? ", hidden" : "", (unsigned long long)r.offered,
+                    (unsigned long long)r.dispatched, (unsigned long long)r.lost, r.ticksPerSecond,
+                    r.cpuPercent, r.recTimerUs, r.pageUpdateUs);
+    }
     std::printf("%-22s %8s %10s %6s %8.0f %9.2f%%\n", "connected, silent", "0", "0", "0",
                 double(silent.ticks) / silent.wall, 100 * silentCpuPerSecond);
     std::printf("%-22s %8s %10s %6s %8s %9.2f%%   (link %s)\n", "after an unplug", "-", "-", "-", "0",
