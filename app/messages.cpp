@@ -13,6 +13,14 @@ const MessageText MessageTable[MSG_COUNT] = {
     // The firmware message exists in Chinese only and is shown in both interfaces.
     /* MSG_FIRMWARE_TOO_OLD */ {"固件版本低", "检测到固件版本过低，请更新固件！", "固件版本低",
                                 "检测到固件版本过低，请更新固件！"},
+    /* MSG_SETTINGS_UNREADABLE */ {"Message", "Unable to read the settings file; nothing was changed！",
+                                   "系统消息", "无法读取数据文件，参数未改变！"},
+    /* MSG_SETTINGS_TOO_SHORT */ {"Message", "This is not a settings file (fewer than 272 bytes); nothing was changed！",
+                                  "系统消息", "该文件不是数据文件（不足272字节），参数未改变！"},
+    /* MSG_SETTINGS_NOT_SAVED */ {"Message", "Unable to save the settings file！", "系统消息",
+                                  "数据文件保存失败！"},
+    /* MSG_LANGUAGE_NOT_LOADED */ {"Message", "Unable to load the other language; the interface stays as it was！",
+                                   "系统消息", "无法加载另一种语言的界面，界面保持不变！"},
     /* MSG_CONTROLLER_LOST */ {"Message", "Controller disconnected！", "系统消息",
                                "飞控已断开连接！"},
 };

@@ -10,6 +10,10 @@ enum MessageId {
     MSG_RESET_SYSTEM,         // acknowledgement of a restart
     MSG_READ_SUCCESSFUL,      // configuration reply decoded
     MSG_FIRMWARE_TOO_OLD,     // configuration reply too short; Chinese only
+    MSG_SETTINGS_UNREADABLE,  // a settings file cannot be opened or read
+    MSG_SETTINGS_TOO_SHORT,   // a file holds fewer bytes than a settings file
+    MSG_SETTINGS_NOT_SAVED,   // a settings file cannot be opened or written
+    MSG_LANGUAGE_NOT_LOADED,  // the panels of the other language cannot load
     MSG_CONTROLLER_LOST,      // a read failed: the controller is gone
     MSG_COUNT
 };

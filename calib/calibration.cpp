@@ -104,9 +104,11 @@ int CalibRCRev(int, int, int event, void *, int, int)
     return SetPendingOnCommit(event, CALIB_REVERSE);
 }
 
-int CalibTimer(int, int, int event, void *, int, int)
+int CalibTimer(int panel, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK)
+    // Only the timer of the current panel set steps the countdown: a panel
+    // set left over from before a reload must not step it a second time.
+    if (event != EVENT_TIMER_TICK || panel != MONITOR_PAGE)
         return 0;
     if (CalibCount > 0)
         CalibCount--;

@@ -44,6 +44,8 @@ const char *CalibPrompt(uint16_t count);
 
 // Callbacks, commit only: CalibCompass, CalibRCRange, CalibRCCenter and
 // CalibRCRev set CalibFlag to 1, 4, 6 and 5, replacing whatever was
-// pending, and send nothing.  CalibTimer, timer tick only: steps CalibCount
+// pending, and send nothing.  CalibTimer, timer tick of the current
+// MONITOR_PAGE only (a tick from a page of an earlier panel set does
+// nothing): steps CalibCount
 // (down by one, from 0 back to 10), shows it in MONITOR_CALIB_COUNTDOWN and
 // its prompt in that control's label.  All return 0 (app/callbacks.h).

@@ -13,9 +13,15 @@
 
 RealTimeRecord RealTimeData;
 
-const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
-    MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE, MONITOR_CALIB_CENTER, MONITOR_CALIB_REVERSE,
-    MONITOR_REVERSE_1,     MONITOR_REVERSE_2,   MONITOR_REVERSE_3,    MONITOR_REVERSE_4,
+// The controls whose press would send a command into a running calibration:
+// the four calibration buttons, and the read and write buttons beside the
+// tabs, which on the monitor page go through the same pending slot.  The
+// reverse boxes send nothing by themselves and stay free; the restart
+// stays free as the way out of a calibration that never ends.
+const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
+    {false, MONITOR_CALIB_COMPASS}, {false, MONITOR_CALIB_RANGE},
+    {false, MONITOR_CALIB_CENTER},  {false, MONITOR_CALIB_REVERSE},
+    {true, READ_BUTTON},            {true, WRITE_BUTTON},
 };
 
 namespace {
@@ -176,8 +182,9 @@ void ShowDoubled(int page, const RealTimeRecord &r)
 void ShowCalibRunning(int page, const RealTimeRecord &r)
 {
     const int running = (r.statusFlags & STATUS_CALIB_RUNNING) != 0;
-    for (int control : MONITOR_CALIB_GROUP)
-        SetCtrlAttribute(page, control, ATTR_DIMMED, running);
+    for (const CalibGroupControl &member : MONITOR_CALIB_GROUP)
+        SetCtrlAttribute(member.onMainPanel ? MAIN_PANEL : page, member.control, ATTR_DIMMED,
+                         running);
     SetCtrlVal(page, MONITOR_CALIB_LED, running);
     if (running) {
         // Only the stick-range calibration switches the countdown on; the
@@ -214,12 +221,6 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
 }
 
 }  // namespace
-
-const char *CalibStatusText(uint8_t calibStatus)
-{
-    const CalibStatusRow *row = FindStatusRow(calibStatus);
-    return row != nullptr ? InLanguage(*row) : nullptr;
-}
 
 void RealTimeFrame(void)
 {

@@ -6,7 +6,7 @@
 
 enum {
     REALTIME_LENGTH = 29,      // payload of a real-time frame
-    MONITOR_CALIB_GROUP_SIZE = 8,
+    MONITOR_CALIB_GROUP_SIZE = 6,  // controls dimmed while a calibration runs
     MONITOR_BAR_COUNT = 18,    // indicators of the level bar
     CALIB_STATUS_RANGE_RUNNING = 131,  // stick-range calibration under way:
                                        // the countdown runs
@@ -35,16 +35,16 @@ struct RealTimeRecord {
 
 extern RealTimeRecord RealTimeData;
 
-// The calibration controls of MONITOR_PAGE that take no input while the
-// controller reports a calibration under way: the four calibration buttons
-// and the four reverse boxes (whose selection the acknowledgement of a
-// calibration clears, so a choice made during one would be lost).
-extern const int MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
-
-// Text of a calibration status in the current language (LanguageSetting 2
-// English, anything else Chinese), or nullptr for a value without text
-// (8 to 128, 136 to 255).
-const char *CalibStatusText(uint8_t calibStatus);
+// The controls that take no input (dimmed) while the controller reports a
+// calibration under way: every control whose press would send a command
+// into the running calibration from the monitor page.  The four
+// calibration buttons lie on MONITOR_PAGE, the read and write buttons
+// beside the tabs on MAIN_PANEL.
+struct CalibGroupControl {
+    bool onMainPanel;  // on MAIN_PANEL, else on MONITOR_PAGE
+    int control;       // control id
+};
+extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 
 // Handler of an accepted command-1 frame in Com (payload at rxReport + 6,
 // length rxLength).  A payload of at least REALTIME_LENGTH bytes is decoded
@@ -56,6 +56,6 @@ const char *CalibStatusText(uint8_t calibStatus);
 // locked state, whose text replaces the status text.  A status without
 // text leaves the status display as it was, unless it shows the locked
 // text and the frame is unlocked: then it shows the last status text any
-// frame carried (empty if none has).  A shorter payload changes nothing at all: RealTimeData,
-// the page and CalibCount keep what they held.
+// frame carried (empty if none has).  A shorter payload changes nothing:
+// RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);

@@ -1,15 +1,133 @@
-// The parameter block; see config.h.
-// The write and the read-back are not built yet: Send_Config sends nothing
-// and ConfigReply decodes nothing.
+// The parameter block, its two conversions and the two payloads; see
+// config.h.
 #include "params/config.h"
+
+#include <charconv>
+#include <cmath>
 
 ConfigRecord ConfigData;
 
-void Send_Config(void)
+// Decimal digits of a scale: 1 -> 0, 10 -> 1, 100 -> 2.
+static int ScaleDigits(unsigned scale)
 {
+    int digits = 0;
+    for (; scale >= 10; scale /= 10)
+        ++digits;
+    return digits;
 }
 
-int ConfigReply(void)
+uint16_t ControlToField(float shown, unsigned scale, FieldKind kind)
 {
-    return 1;
+    if (!std::isfinite(shown))
+        return 0;
+    // The shortest decimal that reads back as `shown`, as d.ddde±x.  Working
+    // on its digits keeps the shift by the scale exact: 0.57 x 100 in binary
+    // is 56.99..., but the value stands for 0.57, which is 57 hundredths.
+    char text[48];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, shown, std::chars_format::scientific);
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && count < int(sizeof digits))
+            digits[count++] = *p;
+    int exponent = 0;
+    if (p < written.ptr)
+        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent);
+
+    // The whole part of value x scale has this many leading digits; the
+    // rest is the fraction, dropped (truncation toward zero).
+    const int wholeDigits = exponent + 1 + ScaleDigits(scale);
+    uint32_t whole = 0;  // modulo 2^32, enough for the low 16 bits
+    for (int i = 0; i < wholeDigits; ++i)
+        whole = whole * 10u + uint32_t(i < count ? digits[i] - '0' : 0);
+    if (negative)
+        whole = 0u - whole;
+    return uint16_t(kind == FIELD_U8 ? (whole & 0xFFu) : (whole & 0xFFFFu));
+}
+
+double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind)
+{
+    const double value = kind == FIELD_S16 ? double(int16_t(bits))
+                         : kind == FIELD_U8 ? double(bits & 0xFFu)
+                                            : double(bits);
+    return scale == 1 ? value : value / double(scale);
+}
+
+static void PutU16(uint8_t *bytes, uint16_t value)
+{
+    bytes[0] = uint8_t(value & 0xFF);
+    bytes[1] = uint8_t(value >> 8);
+}
+
+static uint16_t GetU16(const uint8_t *bytes)
+{
+    return uint16_t(bytes[0] + 256 * bytes[1]);
+}
+
+static uint32_t GetU32(const uint8_t *bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+// Bytes 0 to 25, the same in the write and the reply.
+static void PackSettings(const ConfigRecord &c, uint8_t *out)
+{
+    out[0] = c.airframeType;
+    out[1] = c.receiverType;
+    PutU16(out + 2, c.lowVoltage);
+    PutU16(out + 4, c.landingVoltage);
+    out[6] = c.failsafeMode;
+    out[7] = c.byteSetting;
+    PutU16(out + 8, uint16_t(c.attitudeGain));
+    PutU16(out + 10, uint16_t(c.heightGain));
+    PutU16(out + 12, uint16_t(c.gpsGain));
+    PutU16(out + 14, uint16_t(c.levelVelocity));
+    PutU16(out + 16, uint16_t(c.verticalVelocity));
+    PutU16(out + 18, uint16_t(c.gimbalRollGain));
+    PutU16(out + 20, uint16_t(c.gimbalPitchGain));
+    PutU16(out + 22, uint16_t(c.gainSettingA));
+    PutU16(out + 24, uint16_t(c.gainSettingB));
+}
+
+static void UnpackSettings(const uint8_t *in, ConfigRecord *c)
+{
+    c->airframeType = in[0];
+    c->receiverType = in[1];
+    c->lowVoltage = GetU16(in + 2);
+    c->landingVoltage = GetU16(in + 4);
+    c->failsafeMode = in[6];
+    c->byteSetting = in[7];
+    c->attitudeGain = int16_t(GetU16(in + 8));
+    c->heightGain = int16_t(GetU16(in + 10));
+    c->gpsGain = int16_t(GetU16(in + 12));
+    c->levelVelocity = int16_t(GetU16(in + 14));
+    c->verticalVelocity = int16_t(GetU16(in + 16));
+    c->gimbalRollGain = int16_t(GetU16(in + 18));
+    c->gimbalPitchGain = int16_t(GetU16(in + 20));
+    c->gainSettingA = int16_t(GetU16(in + 22));
+    c->gainSettingB = int16_t(GetU16(in + 24));
+}
+
+void PackConfigWrite(const ConfigRecord &config, uint8_t payload[CONFIG_WRITE_LENGTH])
+{
+    PackSettings(config, payload);
+    for (int i = 0; i < 12; ++i)
+        payload[26 + i] = config.opaqueBytes[i];
+}
+
+void UnpackConfigReply(const uint8_t payload[CONFIG_REPLY_LENGTH], ConfigRecord *config)
+{
+    UnpackSettings(payload, config);
+    config->infoValue1 = GetU32(payload + 26);
+    config->infoValue2 = GetU32(payload + 30);
+    config->infoValue3 = GetU32(payload + 34);
+    config->infoValue4 = GetU32(payload + 38);
+    for (int i = 0; i < 12; ++i)
+        config->opaqueBytes[i] = payload[42 + i];
 }

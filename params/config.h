@@ -9,6 +9,7 @@
 enum {
     CONFIG_WRITE_LENGTH = 38,  // payload of the configuration write
     CONFIG_REPLY_LENGTH = 54,  // payload of the configuration reply
+    CONFIG_COMMAND = 5,        // command code of the write and the reply
 };
 
 // One global instance, all zero at start.  "Scale" is the factor between
@@ -38,13 +39,77 @@ struct ConfigRecord {
 
 extern ConfigRecord ConfigData;
 
+// How a numeric's field is held: its width and, for 16 bits, its sign.
+enum FieldKind {
+    FIELD_U8,   // byteSetting
+    FIELD_U16,  // the two voltages
+    FIELD_S16,  // gains, velocities, gimbal values, settings A and B
+};
+
+// Control to field: the integer that a numeric's value stands for.
+//   shown  the numeric's single-precision value
+//   scale  1, 10 or 100 (a power of ten)
+//   kind   the field's width: the low 8 bits for FIELD_U8, else 16
+// The value is taken as the decimal it stands for, the shortest decimal
+// that reads back as the same single-precision value (7.1999998 stands
+// for 7.2), shifted by the scale's decimal digits exactly and truncated
+// toward zero: 7.2 x 100 gives 720, 1.237 x 100 gives 123, -0.057 x 100
+// gives -5, 300 in a byte field gives 44.  Returns the low bits of that
+// integer in two's complement (cast to int16_t for a signed field); a value
+// that is not finite gives 0.
+uint16_t ControlToField(float shown, unsigned scale, FieldKind kind);
+
+// Field to control: the field's bits taken as an integer (zero-extended,
+// or sign-extended for FIELD_S16) divided by `scale` in double precision.
+double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind);
+
+// Packs the configuration write from `config`: bytes 0 to 25 airframeType
+// to gainSettingB, bytes 26 to 37 opaqueBytes.  The information values are
+// not part of it.
+void PackConfigWrite(const ConfigRecord &config, uint8_t payload[CONFIG_WRITE_LENGTH]);
+
+// Unpacks the configuration reply into every field of `config`: bytes 0 to
+// 25 as in the write, 26 to 41 infoValue1 to infoValue4, 42 to 53
+// opaqueBytes.
+void UnpackConfigReply(const uint8_t payload[CONFIG_REPLY_LENGTH], ConfigRecord *config);
+
+// Shows ConfigData on BASIC_PAGE and GAIN_PAGE: the three selection groups
+// (a value outside a group's range leaves its buttons as they are), then
+// the twelve numerics in the order of the reply, each by FieldToControl,
+// and, when withInfo is 1, GAIN_INFO_1 to GAIN_INFO_4 (as signed 32-bit
+// numbers).  Writes no record.
+void ShowConfigOnPages(int withInfo);
+
+// Takes the value of one numeric of the pages into its ConfigData field by
+// ControlToField and writes the field back into the numeric by
+// FieldToControl, so the numeric shows exactly what the field holds.
+//   control  one of BASIC_LOW_VOLTAGE, BASIC_LANDING_VOLTAGE and the seven
+//            gain, velocity and gimbal numerics of GAIN_PAGE
+// Returns 0, or -1 (nothing changed) for any other control.
+int EditConfigNumeric(int control);
+
 // Takes the pages' values into ConfigData and sends the configuration
-// write (command 5, 38 bytes).  Sends nothing while disconnected.
+// write (command 5, 38 bytes):
+//   1. failsafeMode 0 becomes 1, receiverType 0 becomes 2, airframeType 0
+//      becomes 1 (ConfigData only; Para and the buttons stay);
+//   2. the twelve numerics into their fields by ControlToField;
+//   3. opaqueBytes cleared;
+//   4. packed into TxBuffer and handed to FrameData.
+// The information values are neither read nor changed.  While disconnected
+// ConfigData is updated all the same and nothing is sent.
 void Send_Config(void);
 
 // The command-5 branch of the receive loop: decodes the configuration reply
-// held in Com (payload at rxReport + 6, length rxLength) into ConfigData,
-// Para's selections and the pages, and reports it.  Returns 1 when the
-// receive loop goes on to its common tail (the link LED toggle), 0 when the
-// reply was too short and the tick ends at once.
+// held in Com (payload at rxReport + 6, length rxLength).
+// A payload below 54 bytes shows the Chinese firmware message (in both
+// languages), changes nothing and returns 0: the tick ends there.
+// Otherwise the first 54 bytes go into ConfigData, the three selections
+// into Para and the selection buttons, the values onto the pages; the
+// battery type is derived from lowVoltage and sets BASIC_BATTERY_TYPE and
+// the limits of both voltage numerics; "Read Successful！" or
+// "参数读取成功！" is shown and 1 returned, so that the loop goes on to its
+// common tail (the link LED toggle).
+// Every numeric ends holding the reply's value: a voltage that lies outside
+// the limits in force (an earlier battery type's, or the new window for a
+// landing voltage outside it) widens them just enough to hold it.
 int ConfigReply(void);

@@ -250,6 +250,24 @@ TEST_F(CalibTest, AFrameWithoutCalibrationRestartsTheNextCountdownAtTheStickProm
     EXPECT_EQ(first.prompt, "Large Range Moving Stick");
 }
 
+TEST_F(CalibTest, OnlyTheCurrentPanelSetStepsTheCountdown)
+{
+    Deliver(1, Idle());
+    Deliver(1, Running(131));
+    const int oldMain = MAIN_PANEL, oldPage = MONITOR_PAGE;
+    Tick();  // 29
+    // Panels loaded anew while the old set's timers still run.
+    ASSERT_EQ(LoadPanelSet(), 0);
+    ASSERT_NE(MONITOR_PAGE, oldPage);
+    ASSERT_EQ(SimQueueFrame(1, Running(131).data(), 29), 1);
+    ASSERT_EQ(UiTestTick(oldMain, RECEIVE_TIMER), 1);
+    ASSERT_EQ(UiTestTick(oldPage, MONITOR_CALIB_TIMER), 1);
+    EXPECT_EQ(CalibCount, 29);
+    EXPECT_EQ(Tick().value, 28);
+    Disconnect(oldMain);
+    DiscardPanel(oldMain);
+}
+
 TEST_F(CalibTest, StickRangeWorkflowFromPressToAcknowledgement)
 {
     SetBoxes(0, 1, 0, 0);

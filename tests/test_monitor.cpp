@@ -33,9 +33,13 @@ Payload RealTime(std::initializer_list<std::pair<int, uint8_t>> bytes, size_t le
 uint8_t Low(int value) { return uint8_t(value & 0xFF); }
 uint8_t High(int value) { return uint8_t((value >> 8) & 0xFF); }
 
-const int GROUP[] = {MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE, MONITOR_CALIB_CENTER,
-                     MONITOR_CALIB_REVERSE, MONITOR_REVERSE_1,   MONITOR_REVERSE_2,
-                     MONITOR_REVERSE_3,     MONITOR_REVERSE_4};
+// The calibration group: the calibration buttons on the monitor page, the
+// read and write buttons beside the tabs.  The reverse boxes stay free.
+const int GROUP_ON_PAGE[] = {MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE, MONITOR_CALIB_CENTER,
+                             MONITOR_CALIB_REVERSE};
+const int GROUP_ON_MAIN[] = {READ_BUTTON, WRITE_BUTTON};
+const int FREE_BOXES[] = {MONITOR_REVERSE_1, MONITOR_REVERSE_2, MONITOR_REVERSE_3,
+                          MONITOR_REVERSE_4};
 
 class MonitorTest : public ::testing::Test {
 protected:
@@ -92,8 +96,15 @@ protected:
     static int DimmedCount()
     {
         int n = 0;
-        for (int control : GROUP)
+        for (int control : GROUP_ON_PAGE)
             n += Attribute(control, ATTR_DIMMED);
+        for (int control : GROUP_ON_MAIN) {
+            int v = -1;
+            EXPECT_EQ(GetCtrlAttribute(MAIN_PANEL, control, ATTR_DIMMED, &v), 0);
+            n += v;
+        }
+        for (int control : FREE_BOXES)
+            EXPECT_EQ(Attribute(control, ATTR_DIMMED), 0) << "reverse boxes stay free";
         return n;
     }
     static int LitBars()
@@ -296,7 +307,7 @@ TEST_F(MonitorTest, StatusTextsInBothLanguagesAndValuesWithoutTextLeaveIt)
 TEST_F(MonitorTest, RunningCalibrationDimsTheGroupAndLightsTheLed)
 {
     Frame(RealTime({{26, 0x00}, {27, 0x04}, {28, 129}}));
-    EXPECT_EQ(DimmedCount(), 8);
+    EXPECT_EQ(DimmedCount(), 6);
     EXPECT_EQ(Int(MONITOR_CALIB_LED), 1);
     EXPECT_EQ(Status(), "Compass...");
     // Not the stick range: the countdown stays off.
@@ -318,7 +329,7 @@ TEST_F(MonitorTest, LockedTextOverridesTheStatusInBothLanguages)
     Frame(RealTime({{26, 0x00}, {27, 0x14}, {28, 131}}));
     EXPECT_EQ(Status(), "Locked！");
     EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_CALIB_STATUS), "Locked！");
-    EXPECT_EQ(DimmedCount(), 8);
+    EXPECT_EQ(DimmedCount(), 6);
     EXPECT_EQ(Int(MONITOR_CALIB_LED), 1);
 
     // Locked, no calibration: the LED stays lit, the group is undimmed.
@@ -400,7 +411,7 @@ TEST_F(MonitorTest, AShortPayloadShowsNothingAndALongerOneItsFirstBytes)
     EXPECT_EQ(LitBars(), 3);
     EXPECT_EQ(Int(MONITOR_FLAG_0), 1);
     EXPECT_EQ(Status(), "Range...");
-    EXPECT_EQ(DimmedCount(), 8);
+    EXPECT_EQ(DimmedCount(), 6);
     EXPECT_EQ(Attribute(MONITOR_CALIB_TIMER, ATTR_ENABLED), 1);
     EXPECT_EQ(CalibCount, 17);
     EXPECT_EQ(RealTimeData.readout1, before.readout1);

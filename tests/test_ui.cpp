@@ -158,6 +158,104 @@ TEST_F(UiTest, NumericsHoldSinglePrecisionAndKeepFinerEntries)
     EXPECT_EQ(single, 7.0f);
 }
 
+TEST_F(UiTest, EnterOrLeavingANumericWithoutAnEditChangesNothing)
+{
+    // finer than shown: one typed by the operator, one written by the program
+    UiTestShowTabPage(panel, CONFIG_TABS, GAIN_PAGE_INDEX);
+    ASSERT_EQ(UiTestTypeText(gain, GAIN_ATTITUDE, "1.237"), 0);
+    ASSERT_EQ(UiTestPressEnter(gain, GAIN_ATTITUDE), 0);
+    SetCtrlVal(gain, GAIN_HEIGHT, 1.2345);
+    EXPECT_EQ(UiTestShownText(gain, GAIN_ATTITUDE), "1.24");
+    EXPECT_EQ(UiTestShownText(gain, GAIN_HEIGHT), "1.23");
+    ASSERT_EQ(events.size(), 2u);  // value changed and commit of the typed entry
+    events.clear();
+
+    for (int control : {GAIN_ATTITUDE, GAIN_HEIGHT}) {
+        UiTestPressEnter(gain, control);
+        UiTestPressEnter(gain, control);
+        EXPECT_EQ(UiTestLeaveField(gain, control), 0);
+        UiTestTypeText(gain, control, "");  // focus in and out again, no key typed
+        UiTestLeaveField(gain, control);
+    }
+    float attitude = 0, height = 0;
+    GetCtrlVal(gain, GAIN_ATTITUDE, &attitude);
+    GetCtrlVal(gain, GAIN_HEIGHT, &height);
+    EXPECT_EQ(attitude, 1.237f);
+    EXPECT_EQ(height, float(1.2345));
+    EXPECT_TRUE(events.empty());
+
+    // the shown text typed anew is the operator's entry, ended by leaving
+    UiTestTypeText(gain, GAIN_ATTITUDE, "1.24");
+    UiTestLeaveField(gain, GAIN_ATTITUDE);
+    GetCtrlVal(gain, GAIN_ATTITUDE, &attitude);
+    EXPECT_EQ(attitude, 1.24f);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event, EVENT_VAL_CHANGED);
+    EXPECT_EQ(events[1].event, EVENT_COMMIT);
+}
+
+// Every value a controller field can carry reaches its numeric as float(value),
+// whether the program writes it or the operator types it; only values
+// beyond the limits move.
+TEST_F(UiTest, FieldExtremesAndInnerValuesHoldTheirSinglePrecisionValue)
+{
+    struct Case {
+        int pageIndex, control;
+        const char *typed;
+        double value;
+    } cases[] = {
+        // hundredths, s16
+        {GAIN_PAGE_INDEX, GAIN_ATTITUDE, "327.67", 327.67},
+        {GAIN_PAGE_INDEX, GAIN_ATTITUDE, "-327.68", -327.68},
+        {GAIN_PAGE_INDEX, GAIN_GIMBAL_PITCH, "-0.5", -0.5},
+        {GAIN_PAGE_INDEX, GAIN_GPS, "1.23", 1.23},
+        // tenths, s16
+        {GAIN_PAGE_INDEX, GAIN_LEVEL_VELOCITY, "3276.7", 3276.7},
+        {GAIN_PAGE_INDEX, GAIN_VERTICAL_VELOCITY, "-3276.8", -3276.8},
+        {GAIN_PAGE_INDEX, GAIN_LEVEL_VELOCITY, "6.2", 6.2},
+        // hundredths, u16
+        {BASIC_PAGE_INDEX, BASIC_LOW_VOLTAGE, "655.35", 655.35},
+        {BASIC_PAGE_INDEX, BASIC_LANDING_VOLTAGE, "0.01", 0.01},
+        {BASIC_PAGE_INDEX, BASIC_LOW_VOLTAGE, "10.8", 10.8},
+        // whole numbers, u8 and s16
+        {BASIC_PAGE_INDEX, BASIC_BYTE_SETTING, "255", 255},
+        {GAIN_PAGE_INDEX, GAIN_SETTING_A, "-32768", -32768},
+        {GAIN_PAGE_INDEX, GAIN_SETTING_B, "32767", 32767},
+    };
+    for (const Case &c : cases) {
+        int page = 0;
+        GetPanelHandleFromTabPage(panel, CONFIG_TABS, c.pageIndex, &page);
+        float held = 0;
+        SetCtrlVal(page, c.control, 0.0);
+        ASSERT_EQ(SetCtrlVal(page, c.control, c.value), 0);
+        GetCtrlVal(page, c.control, &held);
+        EXPECT_EQ(held, float(c.value)) << "program wrote " << c.typed;
+
+        SetCtrlVal(page, c.control, 0.0);
+        UiTestFlush();
+        UiTestShowTabPage(panel, CONFIG_TABS, c.pageIndex);
+        UiTestTypeText(page, c.control, c.typed);
+        UiTestPressEnter(page, c.control);
+        GetCtrlVal(page, c.control, &held);
+        EXPECT_EQ(held, float(c.value)) << "operator typed " << c.typed;
+    }
+
+    // beyond the limits: the limit's own single-precision value
+    for (auto [value, limit] : {std::pair{400.0, 327.67}, std::pair{-327.69, -327.68},
+                                std::pair{1e9, 327.67}}) {
+        float held = 0;
+        SetCtrlVal(gain, GAIN_ATTITUDE, value);
+        GetCtrlVal(gain, GAIN_ATTITUDE, &held);
+        EXPECT_EQ(held, float(limit)) << value;
+    }
+    // a limit written afterwards keeps a value at it where it is
+    SetCtrlVal(gain, GAIN_HEIGHT, 327.67);
+    SetCtrlAttribute(gain, GAIN_HEIGHT, ATTR_MAX_VALUE, 327.67);
+    float held = 0;
+    GetCtrlVal(gain, GAIN_HEIGHT, &held);
+    EXPECT_EQ(held, float(327.67));
+}
+
 TEST_F(UiTest, ValueKindsAreChecked)
 {
     int i = 0;
@@ -341,6 +439,10 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
          UI_ERR_CONTROL_MISSING},
         {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,
          UI_ERR_CONTROL_MISSING},
+        {Variant("ringfornumeric.u", 1, "class=\"QDoubleSpinBox\" name=\"GAIN_ATTITUDE\"",
+                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING},
+        {Variant("ledfordisplay.u", 1, "class=\"QLabel\" name=\"LINK_STATS\"",
+                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING},
         {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK},
         {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM},
     };
@@ -413,6 +515,38 @@ TEST_F(ResourceFileTest, ChinesePanelsLeaveNoEnglishTextUntranslated)
         }
         DiscardPanel(english);
         DiscardPanel(chinese);
+    }
+}
+
+// Controls that show no text of their own name themselves to assistive
+// technology, in both languages (the Chinese names are checked for
+// translation with the panels' other texts above).
+TEST_F(ResourceFileTest, ControlsWithoutTextOfTheirOwnHaveAnAccessibleName)
+{
+    const std::set<int> withoutText = {KIND_LED, KIND_INT_DISPLAY, KIND_REAL_DISPLAY,
+                                       KIND_TEXT_DISPLAY, KIND_NUMERIC, KIND_RING,
+                                       KIND_AIRFRAME, KIND_SWITCH};
+    for (const char *file : {"ue.u", "uc.u"}) {
+        int named = 0;
+        for (int resource = 1; resource <= RESOURCE_COUNT; ++resource) {
+            const int panel = LoadPanel(0, file, resource);
+            ASSERT_GT(panel, 0);
+            for (int i = 0; i < ControlTableSize; ++i) {
+                const ControlEntry &entry = ControlTable[i];
+                if (entry.resource != resource || withoutText.count(entry.kind) == 0)
+                    continue;
+                int owner = panel;
+                if (entry.place == PLACE_PAGE)
+                    GetPanelHandleFromTabPage(panel, entry.tab, entry.page, &owner);
+                std::string name = UiTestAccessibleName(owner, entry.id);
+                if (entry.kind == KIND_SWITCH && name.empty())
+                    name = UiTestShownText(owner, entry.id);  // the switch's own text
+                EXPECT_FALSE(name.empty()) << file << ": " << entry.name;
+                ++named;
+            }
+            DiscardPanel(panel);
+        }
+        EXPECT_GT(named, 100) << file;  // the table's displays, numerics, LEDs and diagrams
     }
 }
 

@@ -120,9 +120,9 @@ void UseQtTexts(const QString &language)
     }
 }
 
-ControlKind KindOf(QWidget *w, bool *known)
+// The kind of control a form's widget is, 0 for none.
+int KindOf(QWidget *w)
 {
-    *known = true;
     if (qobject_cast<OnOffSwitch *>(w)) return KIND_SWITCH;
     if (qobject_cast<Led *>(w)) return KIND_LED;
     if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
@@ -139,8 +139,7 @@ ControlKind KindOf(QWidget *w, bool *known)
         if (display == QLatin1String("real")) return KIND_REAL_DISPLAY;
         if (display == QLatin1String("text")) return KIND_TEXT_DISPLAY;
     }
-    *known = false;
-    return KIND_BUTTON;
+    return 0;
 }
 
 // The tab control and page index of the innermost tab page holding `w`, or
@@ -324,8 +323,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
         if (entry.resource != resource)
             continue;
         QWidget *w = top->findChild<QWidget *>(QLatin1String(entry.name));
-        bool known = false;
-        if (w == nullptr || (KindOf(w, &known), !known))
+        if (w == nullptr || KindOf(w) != entry.kind)
             return UI_ERR_CONTROL_MISSING;
         auto [tabs, index] = EnclosingPage(w, top.get());
         if (entry.place == PLACE_TOP ? tabs != nullptr
@@ -365,8 +363,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     for (auto &[entry, w] : found) {
         auto control = std::make_unique<Control>();
         control->id = entry->id;
-        bool known = false;
-        control->kind = KindOf(w, &known);
+        control->kind = ControlKind(entry->kind);
         control->widget = w;
         const QString labelName = w->property("labelWidget").toString();
         if (!labelName.isEmpty())

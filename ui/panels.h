@@ -5,11 +5,12 @@
 // control's id is the number the program passes to GetCtrlVal, SetCtrlVal
 // and SetCtrlAttribute; its name is the objectName of its widget in the
 // form.  LoadPanel checks every control of the loaded resource against
-// ControlTable: a control missing from the form, or lying on another page
-// than the table says, makes the load fail.
+// ControlTable: a control missing from the form, lying on another page
+// than the table says, or of another kind, makes the load fail.
 //
 // To add a control: add its id to the enum, a row to ControlTable in
-// panels.cpp, and a widget of that objectName to the form.
+// panels.cpp with its kind, and a widget of that objectName and kind to the
+// form.
 #pragma once
 
 // Panel resource numbers inside a resource file.
@@ -130,6 +131,25 @@ enum ControlPlace {
     PLACE_PAGE = 1,     // on page `page` of the tab control `tab`
 };
 
+// What a control is; the form's widget must be of this kind (the widget
+// class of each kind is in ui/README.md).  0 is no kind: a row without one
+// never loads.
+enum ControlKind {
+    KIND_BUTTON = 1,     // command button
+    KIND_SWITCH,         // on/off switch
+    KIND_SELECTION,      // on/off selection button
+    KIND_CHECKBOX,       // check box
+    KIND_NUMERIC,        // numeric, single precision
+    KIND_INT_DISPLAY,    // integer display
+    KIND_REAL_DISPLAY,   // real display
+    KIND_TEXT_DISPLAY,   // text display
+    KIND_LED,            // LED indicator
+    KIND_RING,           // selector with one value per item
+    KIND_TAB,            // tab control
+    KIND_TIMER,          // timer control
+    KIND_AIRFRAME,       // airframe diagram
+};
+
 struct ControlEntry {
     int id;             // ControlId
     const char *name;   // objectName of the widget in the form
@@ -137,6 +157,7 @@ struct ControlEntry {
     int place;          // ControlPlace
     int tab;            // for PLACE_PAGE: CONFIG_TABS or SENSOR_TABS
     int page;           // for PLACE_PAGE: page index in that tab control
+    int kind;           // ControlKind
 };
 
 // Every control the program names, one row each, in ControlId order.

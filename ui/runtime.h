@@ -3,6 +3,7 @@
 // another.  Private to ui/: nothing outside the runtime includes it.
 #pragma once
 
+#include "ui/panels.h"
 #include "ui/ui.h"
 
 #include <QLabel>
@@ -20,26 +21,10 @@ class QTimer;
 
 namespace ui_runtime {
 
-enum ControlKind {
-    KIND_BUTTON,
-    KIND_SWITCH,
-    KIND_SELECTION,
-    KIND_CHECKBOX,
-    KIND_NUMERIC,
-    KIND_INT_DISPLAY,
-    KIND_REAL_DISPLAY,
-    KIND_TEXT_DISPLAY,
-    KIND_LED,
-    KIND_RING,
-    KIND_TAB,
-    KIND_TIMER,
-    KIND_AIRFRAME,
-};
-
 // One control of a loaded panel: its widget and the value it holds.
 struct Control {
     int id = 0;
-    ControlKind kind = KIND_BUTTON;
+    ControlKind kind = KIND_BUTTON;  // as the control table gives it
     int owner = 0;                 // handle of the panel or page it lies on
     QPointer<QWidget> widget;
     QPointer<QLabel> label;        // optional label (`labelWidget`)

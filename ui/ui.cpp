@@ -1,6 +1,7 @@
-// Start-up of the runtime: the application with one number format and
-// fonts for both languages, and the lookup of panels and controls by
-// handle and id that the runtime's other files share.
+// Start-up of the runtime: a check that the window system can be reached,
+// the application with one number format and fonts for both languages, and
+// the lookup of panels and controls by handle and id that the runtime's
+// other files share.
 //
 // The runtime is split by concern: loading.cpp (panels and resource
 // files), values.cpp (control values and attributes), events.cpp (events,
@@ -15,6 +16,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ui_runtime {
 
@@ -56,6 +63,73 @@ using namespace ui_runtime;
 
 namespace {
 
+// Where the platform probe's messages go, in the probing child.
+int probeOutput = -1;
+
+void ProbeMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QByteArray line = message.toLocal8Bit() + '\n';
+    if (probeOutput >= 0 && write(probeOutput, line.constData(), size_t(line.size())) < 0)
+        probeOutput = -1;
+    if (type == QtFatalMsg)
+        _exit(1);  // instead of Qt's abort
+}
+
+// Whether Qt's window-system platform starts.  Qt aborts the process when it
+// cannot (no display server, no compositor, no such plugin), so a child
+// process tries first and reports its first message as the reason.
+bool PlatformStarts(int argc, char *argv[], std::string *reason)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal")
+        return true;  // these need no window system and always start
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        *reason = "no pipe for the platform check";
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        *reason = "no process for the platform check";
+        return false;
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        probeOutput = pipeEnds[1];
+        qInstallMessageHandler(ProbeMessage);
+        unsetenv("SESSION_MANAGER");  // the probe is no session client
+        int probeArgc = argc;
+        QGuiApplication probe(probeArgc, argv);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    const size_t lineEnd = output.find('\n');
+    *reason = output.substr(0, lineEnd);
+    while (!reason->empty() && std::isspace(static_cast<unsigned char>(reason->back())))
+        reason->pop_back();
+    if (reason->empty())
+        *reason = "the window-system platform does not start";
+    return false;
+}
+
 // The screen follows the program's writes at the display's refresh rate but
 // at most DISPLAY_UPDATES_PER_SECOND times a second: values streamed faster
 // than the eye can follow need not repaint on every display frame, and each
@@ -78,10 +152,6 @@ int InitCVIRTE(void *, char *argv[], void *)
 {
     if (runtime.application != nullptr)
         return 1;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if ((platform.isEmpty() || platform.startsWith("xcb")) && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return 0;  // Qt would abort without a display to connect to
     static char fallbackName[] = "rotordesk";
     static char *fallbackArgv[] = {fallbackName, nullptr};
     if (argv == nullptr || argv[0] == nullptr)
@@ -89,6 +159,10 @@ int InitCVIRTE(void *, char *argv[], void *)
     runtime.argc = 0;
     while (argv[runtime.argc] != nullptr)
         ++runtime.argc;
+    if (std::string reason; !PlatformStarts(runtime.argc, argv, &reason)) {
+        std::fprintf(stderr, "rotordesk: cannot start the user interface: %s\n", reason.c_str());
+        return 0;
+    }
     runtime.application = new QApplication(runtime.argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // One number format whatever the desktop's locale: 6553.5, not 6.553,5.

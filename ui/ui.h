@@ -37,8 +37,8 @@ enum UiError {
     UI_ERR_FILE = -2,          // resource file missing or damaged
     UI_ERR_RESOURCE = -3,      // no such panel resource in the file
     UI_ERR_FORM = -4,          // the form cannot be built
-    UI_ERR_CONTROL_MISSING = -5, // a control of panels.h is missing or
-                                 // misplaced in the form
+    UI_ERR_CONTROL_MISSING = -5, // a control of panels.h is missing,
+                                 // misplaced or of another kind in the form
     UI_ERR_CALLBACK = -6,      // a callback named in the form is unknown
     UI_ERR_HANDLE = -7,        // no such panel or page handle
     UI_ERR_CONTROL = -8,       // no such control on that panel or page
@@ -70,8 +70,9 @@ int InitCVIRTE(void *instance, char *argv[], void *reserved);
 // top-level window.  A bare file name is looked for in ROTORDESK_UI_DIR (if
 // set), beside the executable, then in the installed data directory.
 // Returns the panel handle, or a negative UiError when the file is missing
-// or damaged, the resource does not exist, a control of panels.h is missing
-// or misplaced, or a callback named in the form is not in the table.
+// or damaged, the resource does not exist, a control of panels.h is missing,
+// misplaced or of another kind than the control table says, or a callback
+// named in the form is not in the table.
 // `parent` must be 0 (top level).
 int LoadPanel(int parent, const char *fileName, int resource);
 

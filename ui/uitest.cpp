@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtTest/QTest>
+
 #include <deque>
 
 namespace {
@@ -125,6 +127,52 @@ int UiTestEnterValue(int panel, int control, double value)
     return 0;
 }
 
+namespace {
+
+// The numeric's line edit, its window active and the focus in it; nullptr
+// when the control is no enabled numeric.
+QWidget *FocusNumeric(int panel, int control)
+{
+    auto *spin = qobject_cast<QDoubleSpinBox *>(UiWidgetOf(panel, control));
+    if (spin == nullptr || !spin->isEnabled() || !spin->isVisible())
+        return nullptr;
+    QApplication::setActiveWindow(spin->window());
+    spin->setFocus(Qt::MouseFocusReason);
+    return spin;
+}
+
+}  // namespace
+
+int UiTestTypeText(int panel, int control, const std::string &text)
+{
+    QWidget *spin = FocusNumeric(panel, control);
+    if (spin == nullptr)
+        return -1;
+    if (!text.empty()) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::fromStdString(text));
+    }
+    return 0;
+}
+
+int UiTestPressEnter(int panel, int control)
+{
+    QWidget *spin = FocusNumeric(panel, control);
+    if (spin == nullptr)
+        return -1;
+    QTest::keyClick(spin, Qt::Key_Return);
+    return 0;
+}
+
+int UiTestLeaveField(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr || !w->hasFocus())
+        return -1;
+    w->clearFocus();
+    return 0;
+}
+
 int UiTestChooseItem(int panel, int control, int index)
 {
     auto *ring = qobject_cast<QComboBox *>(UiWidgetOf(panel, control));
@@ -171,6 +219,12 @@ bool UiTestControlShown(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
     return w != nullptr && !w->isHidden();
+}
+
+std::string UiTestAccessibleName(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w == nullptr ? std::string() : w->accessibleName().toStdString();
 }
 
 void UiTestFlush() { UiFlushDisplay(); }
@@ -222,6 +276,7 @@ std::vector<std::string> UiTestPanelTexts(int panel)
     add(top->windowTitle());
     for (QWidget *w : top->findChildren<QWidget *>()) {
         add(w->toolTip());
+        add(w->accessibleName());
         if (auto *label = qobject_cast<QLabel *>(w); label != nullptr && !w->property("display").isValid())
             add(label->text());
         else if (auto *button = qobject_cast<QAbstractButton *>(w))

@@ -47,6 +47,15 @@ int UiTestClick(int panel, int control);
 int UiTestDoubleClick(int panel, int control);
 int UiTestSingleClick(int panel, int control);   // press and release only
 int UiTestEnterValue(int panel, int control, double value);  // numeric
+// Types into a numeric with the operator's keys: its window becomes the
+// active one, the field takes the keyboard focus, its whole text is selected
+// (Ctrl+A) and `text` replaces it key by key; an empty `text` types nothing.
+// The entry is finished only by UiTestPressEnter or UiTestLeaveField.
+int UiTestTypeText(int panel, int control, const std::string &text);
+// Presses and releases Enter in the control, which has the focus first.
+int UiTestPressEnter(int panel, int control);
+// Moves the keyboard focus out of the control, as a click elsewhere does.
+int UiTestLeaveField(int panel, int control);
 int UiTestChooseItem(int panel, int control, int index);     // ring
 int UiTestShowTabPage(int panel, int tabControl, int index);
 // Lets one interval of an enabled timer elapse.  Returns 1 when the tick
@@ -59,9 +68,11 @@ std::string UiTestShownText(int panel, int control);  // display, label, button
 bool UiTestPanelVisible(int panel);
 // Every text the panel's window shows or offers, in form order: window
 // title, labels, buttons, group and tab titles, ring items, tool tips,
-// spin-box suffixes.
+// accessible names, spin-box suffixes.
 std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
+// The name the control gives assistive technology (its accessibleName).
+std::string UiTestAccessibleName(int panel, int control);
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);

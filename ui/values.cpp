@@ -54,7 +54,10 @@ void ShowValue(Control *c)
         static_cast<QAbstractButton *>(w)->setChecked(c->intValue != 0);
         break;
     case KIND_NUMERIC:
-        static_cast<QDoubleSpinBox *>(w)->setValue(double(c->numericValue));
+        if (auto *numeric = qobject_cast<NumericBox *>(w))
+            numeric->showValue(double(c->numericValue));
+        else
+            static_cast<QDoubleSpinBox *>(w)->setValue(double(c->numericValue));
         break;
     case KIND_INT_DISPLAY:
     case KIND_REAL_DISPLAY:
@@ -119,12 +122,11 @@ float Coerced(const Control &c, double value)
 {
     if (std::isnan(value))
         value = c.minimum;
-    value = std::clamp(value, c.minimum, c.maximum);
-    float single = float(value);
-    // rounding to single precision may step just outside a limit
-    if (double(single) > c.maximum) single = std::nextafter(single, -INFINITY);
-    if (double(single) < c.minimum) single = std::nextafter(single, INFINITY);
-    return single;
+    // Only a value outside the limits moves.  A limit such as 327.67 has no
+    // exact single-precision form; the value held for it is float(327.67),
+    // the same as the operator gets by typing it, even where that lies a
+    // hair beyond the limit itself.
+    return float(std::clamp(value, c.minimum, c.maximum));
 }
 
 }  // namespace ui_runtime

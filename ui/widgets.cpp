@@ -1,6 +1,8 @@
 // Painting of the panels' own widgets; see widgets.h.
 #include "ui/widgets.h"
 
+#include <QLineEdit>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -227,6 +229,26 @@ void AirframeView::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPointF(side * 0.30 + 2 * r, y + r), property("counterClockwiseText").toString());
     }
+}
+
+NumericBox::NumericBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    // textEdited comes from the operator's keys only, never from setValue.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { edited_ = false; });
+}
+
+void NumericBox::showValue(double value)
+{
+    edited_ = false;
+    setValue(value);
+}
+
+double NumericBox::valueFromText(const QString &text) const
+{
+    // Untouched text shows the value rounded; reading it back would round
+    // the value held.
+    return edited_ ? QDoubleSpinBox::valueFromText(text) : value();
 }
 
 void NumericBox::keepFinerThanShown()

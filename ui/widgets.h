@@ -73,16 +73,22 @@ private:
 };
 
 // Numeric: shows `shownDecimals` places but keeps and accepts finer values,
-// so that what the operator types reaches the program unrounded.
+// so that what the operator types reaches the program unrounded.  Only text
+// the operator edited is read back: Enter or leaving the field with the
+// shown (rounded) text untouched keeps the finer value as it was.
 class NumericBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
     enum { KEPT_DECIMALS = 6 };
-    explicit NumericBox(QWidget *parent = nullptr) : QDoubleSpinBox(parent) {}
+    explicit NumericBox(QWidget *parent = nullptr);
     // Takes the form's `decimals` as the shown precision and widens the kept one.
     void keepFinerThanShown();
+    // Puts a value written by the program; a pending edit is dropped.
+    void showValue(double value);
     QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
 
 private:
     int shownDecimals_ = 2;
+    bool edited_ = false;  // the operator changed the text since it was last read
 };

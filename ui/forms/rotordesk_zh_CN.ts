@@ -83,6 +83,38 @@
         <source>Octo +</source>
         <translation>八旋翼十字型</translation>
     </message>
+    <message>
+        <source>Quad X diagram</source>
+        <translation>四旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Quad + diagram</source>
+        <translation>四旋翼十字型示意图</translation>
+    </message>
+    <message>
+        <source>Hexa X diagram</source>
+        <translation>六旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Hexa + diagram</source>
+        <translation>六旋翼十字型示意图</translation>
+    </message>
+    <message>
+        <source>Y6 coaxial diagram</source>
+        <translation>Y6共轴六旋翼示意图</translation>
+    </message>
+    <message>
+        <source>X8 coaxial diagram</source>
+        <translation>X8共轴八旋翼示意图</translation>
+    </message>
+    <message>
+        <source>Octo X diagram</source>
+        <translation>八旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Octo + diagram</source>
+        <translation>八旋翼十字型示意图</translation>
+    </message>
 </context>
 <context>
     <name>MainPanel</name>
@@ -665,6 +697,110 @@
     <message>
         <source>Exit</source>
         <translation>退出</translation>
+    </message>
+    <message>
+        <source>Level lamp 1</source>
+        <translation>等级指示灯 1</translation>
+    </message>
+    <message>
+        <source>Level lamp 2</source>
+        <translation>等级指示灯 2</translation>
+    </message>
+    <message>
+        <source>Level lamp 3</source>
+        <translation>等级指示灯 3</translation>
+    </message>
+    <message>
+        <source>Level lamp 4</source>
+        <translation>等级指示灯 4</translation>
+    </message>
+    <message>
+        <source>Level lamp 5</source>
+        <translation>等级指示灯 5</translation>
+    </message>
+    <message>
+        <source>Level lamp 6</source>
+        <translation>等级指示灯 6</translation>
+    </message>
+    <message>
+        <source>Level lamp 7</source>
+        <translation>等级指示灯 7</translation>
+    </message>
+    <message>
+        <source>Level lamp 8</source>
+        <translation>等级指示灯 8</translation>
+    </message>
+    <message>
+        <source>Level lamp 9</source>
+        <translation>等级指示灯 9</translation>
+    </message>
+    <message>
+        <source>Level lamp 10</source>
+        <translation>等级指示灯 10</translation>
+    </message>
+    <message>
+        <source>Level lamp 11</source>
+        <translation>等级指示灯 11</translation>
+    </message>
+    <message>
+        <source>Level lamp 12</source>
+        <translation>等级指示灯 12</translation>
+    </message>
+    <message>
+        <source>Level lamp 13</source>
+        <translation>等级指示灯 13</translation>
+    </message>
+    <message>
+        <source>Level lamp 14</source>
+        <translation>等级指示灯 14</translation>
+    </message>
+    <message>
+        <source>Level lamp 15</source>
+        <translation>等级指示灯 15</translation>
+    </message>
+    <message>
+        <source>Level lamp 16</source>
+        <translation>等级指示灯 16</translation>
+    </message>
+    <message>
+        <source>Level lamp 17</source>
+        <translation>等级指示灯 17</translation>
+    </message>
+    <message>
+        <source>Level lamp 18</source>
+        <translation>等级指示灯 18</translation>
+    </message>
+    <message>
+        <source>Quad X diagram</source>
+        <translation>四旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Quad + diagram</source>
+        <translation>四旋翼十字型示意图</translation>
+    </message>
+    <message>
+        <source>Hexa X diagram</source>
+        <translation>六旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Hexa + diagram</source>
+        <translation>六旋翼十字型示意图</translation>
+    </message>
+    <message>
+        <source>Y6 coaxial diagram</source>
+        <translation>Y6共轴六旋翼示意图</translation>
+    </message>
+    <message>
+        <source>X8 coaxial diagram</source>
+        <translation>X8共轴八旋翼示意图</translation>
+    </message>
+    <message>
+        <source>Octo X diagram</source>
+        <translation>八旋翼X型示意图</translation>
+    </message>
+    <message>
+        <source>Octo + diagram</source>
+        <translation>八旋翼十字型示意图</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,45 @@
+// The configuration reply: the command-5 branch of the receive loop.  See
+// config.h.
+#include "params/config.h"
+
+#include "app/messages.h"
+#include "app/shell.h"
+#include "files/para.h"
+#include "link/frame.h"
+#include "params/battery.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+int ConfigReply(void)
+{
+    if (Com.rxLength < CONFIG_REPLY_LENGTH) {
+        ShowMessage(MSG_FIRMWARE_TOO_OLD);
+        return 0;
+    }
+    UnpackConfigReply(Com.rxReport + 6, &ConfigData);
+    Para.airframeType = ConfigData.airframeType;
+    Para.receiverType = ConfigData.receiverType;
+    Para.failsafeMode = ConfigData.failsafeMode;
+
+    // Limits left by an earlier battery type would clamp the reply's
+    // voltages as they are written, and the next write would then change the
+    // controller's settings unasked: open them to the field's range first.
+    VoltageLimits low = GetVoltageLimits(BASIC_LOW_VOLTAGE);
+    VoltageLimits landing = GetVoltageLimits(BASIC_LANDING_VOLTAGE);
+    SetVoltageLimits(BASIC_LOW_VOLTAGE, FIELD_VOLTAGE_LIMITS);
+    SetVoltageLimits(BASIC_LANDING_VOLTAGE, FIELD_VOLTAGE_LIMITS);
+    ShowConfigOnPages(1);
+
+    // The battery type follows lowVoltage alone; a landing voltage outside
+    // its window stretches that numeric's limits rather than being moved.
+    if (const unsigned type = BatteryTypeOfReply(ConfigData.lowVoltage)) {
+        const BatteryPreset &preset = BATTERY_PRESETS[type - 1];
+        SetCtrlVal(BASIC_PAGE, BASIC_BATTERY_TYPE, int(type));
+        low = landing = VoltageLimits{preset.maximum, preset.minimum};
+    }
+    SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
+    SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
+
+    ShowMessage(MSG_READ_SUCCESSFUL);
+    return 1;
+}

@@ -1,0 +1,169 @@
+// The factory-defaults command: both records, the pages and the factory
+// configuration write.
+#include "tests/params_support.h"
+
+#include <cstring>
+
+namespace {
+
+using FactoryTest = ParamsTest;
+
+const std::vector<uint8_t> FACTORY_WRITE = {
+    0x01, 0x03, 0x43, 0x04, 0x38, 0x04, 0x01, 0x0F, 0x64, 0x00, 0x64, 0x00, 0x64,
+    0x00, 0x3C, 0x00, 0x28, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x02, 0x03, 0x04, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+struct ShownValue {
+    int control;
+    float held;
+};
+
+const ShownValue FACTORY_VALUES[] = {
+    {BASIC_LOW_VOLTAGE, 10.91f},  {BASIC_LANDING_VOLTAGE, 10.8f},  {BASIC_BYTE_SETTING, 15.0f},
+    {GAIN_ATTITUDE, 1.0f},        {GAIN_HEIGHT, 1.0f},             {GAIN_GPS, 1.0f},
+    {GAIN_LEVEL_VELOCITY, 6.0f},  {GAIN_VERTICAL_VELOCITY, 4.0f},  {GAIN_GIMBAL_ROLL, 1.0f},
+    {GAIN_GIMBAL_PITCH, 1.0f},    {GAIN_SETTING_A, 0.0f},          {GAIN_SETTING_B, 0.0f},
+};
+
+void ExpectParaInFactoryState(const uint8_t reservedByte)
+{
+    EXPECT_EQ(Para.formatMark, 20);
+    EXPECT_EQ(Para.lowVoltage, 109.1f);
+    EXPECT_EQ(Para.landingVoltage, 108.0f);
+    for (float f : Para.spareFloats)
+        EXPECT_EQ(f, 0.0f);
+    for (float f : Para.attitudeGain)
+        EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(Para.heightGain, 1.0f);
+    EXPECT_EQ(Para.gpsGain, 1.0f);
+    EXPECT_EQ(Para.receiverType, 3);
+    EXPECT_EQ(Para.failsafeMode, 1);
+    EXPECT_EQ(Para.byteSetting, 15);
+    EXPECT_EQ(Para.levelVelocity, 6.0f);
+    EXPECT_EQ(Para.verticalVelocity, 4.0f);
+    EXPECT_EQ(Para.gainSettingA, 0.0f);
+    EXPECT_EQ(Para.gainSettingB, 0.0f);
+    EXPECT_EQ(Para.airframeType, 1);
+    const int32_t throttle[8] = {100, 100, 100, 100, 0, 0, 0, 0};
+    const int32_t pitch[8] = {100, 100, -100, -100, 0, 0, 0, 0};
+    const int32_t roll[8] = {-100, 100, 100, -100, 0, 0, 0, 0};
+    const int32_t yaw[8] = {100, -100, 100, -100, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(Para.throttleMix, throttle, sizeof throttle), 0);
+    EXPECT_EQ(std::memcmp(Para.pitchMix, pitch, sizeof pitch), 0);
+    EXPECT_EQ(std::memcmp(Para.rollMix, roll, sizeof roll), 0);
+    EXPECT_EQ(std::memcmp(Para.yawMix, yaw, sizeof yaw), 0);
+    EXPECT_EQ(Para.gimbalRollGain, 1.0f);
+    EXPECT_EQ(Para.gimbalPitchGain, 1.0f);
+    EXPECT_EQ(Para.gimbalSpare, 1.0f);
+    // never written by the tool
+    for (const uint8_t *reserved : {Para.reserved0, Para.reserved1, Para.reserved2,
+                                    Para.reserved3, Para.reserved4})
+        EXPECT_EQ(reserved[0], reservedByte);
+    EXPECT_EQ(Para.infoValue1, 41);
+    EXPECT_EQ(Para.infoValue4, -44);
+}
+
+// A session with a controller read (a low voltage outside every battery
+// window, so the limits stay as loaded), another airframe lit and a
+// loaded-file's leftovers in Para.
+void PrepareSession()
+{
+    Reply reply = ControllerReply();
+    EXPECT_EQ(ParamsTest::Deliver(reply.U16(2, 1000)), 1);
+    Para.reserved0[0] = Para.reserved1[0] = Para.reserved2[0] = 0xA5;
+    Para.reserved3[0] = Para.reserved4[0] = 0xA5;
+    Para.infoValue1 = 41;
+    Para.infoValue4 = -44;
+    for (float &f : Para.spareFloats)
+        f = 3.0f;
+    UiTestClearPopups();
+}
+
+TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
+{
+    PrepareSession();
+    ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+    const size_t before = SimWrittenReports().size();
+    const std::pair<double, double> lowLimits = Limits(BASIC_LOW_VOLTAGE);
+    const std::pair<double, double> landingLimits = Limits(BASIC_LANDING_VOLTAGE);
+    const int batteryType = IntValue(BASIC_BATTERY_TYPE);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+
+    ASSERT_EQ(SimWrittenReports().size(), before + 1);
+    std::vector<uint8_t> report = {0x00, 0x55, 0xAA, 0x05, 0x00, 0x26, 0x00};
+    report.insert(report.end(), FACTORY_WRITE.begin(), FACTORY_WRITE.end());
+    report.insert(report.end(), {0xFD, 0x02, 0x16});  // checksum 765
+    report.resize(65, 0x00);
+    EXPECT_EQ(SimWrittenReports().back(), report);
+    EXPECT_TRUE(UiTestPopups().empty());
+
+    for (const ShownValue &v : FACTORY_VALUES)
+        EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
+    EXPECT_EQ(LitButtons(), "10000000 0010 1000");
+    // left alone: the information, the battery type and the limits
+    EXPECT_EQ(IntValue(GAIN_INFO_1), 1);
+    EXPECT_EQ(IntValue(GAIN_INFO_3), 123456);
+    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), batteryType);
+    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), lowLimits);
+    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), landingLimits);
+
+    ExpectParaInFactoryState(0xA5);
+    EXPECT_EQ(ConfigData.lowVoltage, 1091);
+    EXPECT_EQ(ConfigData.infoValue3, 123456u);
+    EXPECT_EQ(ConfigData.infoValue2, 0xFFFFFFFFu);
+    const uint8_t block[12] = {2, 3, 4, 0, 0, 5, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(ConfigData.opaqueBytes, block, 12), 0);
+}
+
+// Disconnected, the reset still takes effect; a later write sends the
+// factory values as the page shows them, with the ordinary zero block.
+TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
+{
+    PrepareSession();
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    ASSERT_EQ(Com.connected, 0);
+    const size_t before = SimWrittenReports().size();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+    EXPECT_EQ(SimWrittenReports().size(), before);
+    for (const ShownValue &v : FACTORY_VALUES)
+        EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
+    ExpectParaInFactoryState(0xA5);
+
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    Write();
+    std::vector<uint8_t> expected(FACTORY_WRITE.begin(), FACTORY_WRITE.begin() + 26);
+    expected.resize(CONFIG_WRITE_LENGTH, 0x00);
+    EXPECT_EQ(LastWrite(), expected);
+}
+
+// With a battery type whose window excludes the factory voltages, the
+// limits stay and the numerics stop at the nearest one; the controller is
+// sent the factory frame all the same, and a later write sends what the
+// page shows.
+TEST_F(FactoryTest, LimitsOfTheChosenBatteryTypeStayAndHoldTheVoltages)
+{
+    ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+    EXPECT_EQ(ConfigWritePayload(SimWrittenReports().back()), FACTORY_WRITE);
+    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), std::pair(8.7, 7.0));
+    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), std::pair(8.7, 7.0));
+    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 8.7f);
+    EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 8.7f);
+    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 1);
+    EXPECT_EQ(ConfigData.lowVoltage, 1091);
+    Write();
+    EXPECT_EQ(PayloadU16(LastWrite(), 2), 870);
+    EXPECT_EQ(PayloadU16(LastWrite(), 4), 870);
+}
+
+TEST_F(FactoryTest, OnlyTheCommitResets)
+{
+    for (int event : {EVENT_VAL_CHANGED, EVENT_LEFT_DOUBLE_CLICK, EVENT_TIMER_TICK})
+        EXPECT_EQ(ResumeFactory(MAIN_PANEL, FACTORY_BUTTON, event, nullptr, 0, 0), 0);
+    EXPECT_TRUE(SimWrittenReports().empty());
+    EXPECT_EQ(Para.formatMark, 0);
+    EXPECT_EQ(ConfigData.receiverType, 0);
+    EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+}
+
+}  // namespace
