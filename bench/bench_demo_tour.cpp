@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -50,10 +49,6 @@ int main(int argc, char *argv[])
     out = argv[1];
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (std::getenv("ROTORDESK_UI_DIR") == nullptr) {
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-        setenv("ROTORDESK_UI_DIR", self.parent_path().parent_path().c_str(), 1);
-    }
     SetCallbackTable(CallbackTable, CallbackTableSize);
     if (InitCVIRTE(nullptr, argv, nullptr) == 0)
         return 1;

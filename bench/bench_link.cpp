@@ -22,8 +22,7 @@
 // CPU per second while connected with the controller silent, and after the
 // controller was unplugged mid-stream.  Run it on a display
 // (xvfb-run -a) or offscreen (QT_QPA_PLATFORM=offscreen, the default when no
-// DISPLAY is set).  The resource files are looked for in the build folder
-// above the bench unless ROTORDESK_UI_DIR says otherwise.
+// DISPLAY is set).
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "link/connect.h"
@@ -42,7 +41,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <sys/resource.h>
 #include <vector>
 
@@ -194,10 +192,6 @@ int main(int argc, char *argv[])
         rates.push_back(std::atoi(argv[i]));
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (std::getenv("ROTORDESK_UI_DIR") == nullptr) {
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-        setenv("ROTORDESK_UI_DIR", self.parent_path().parent_path().c_str(), 1);
-    }
 
     // The program's callback table with RecTimer timed.
     std::vector<CallbackEntry> table(CallbackTable, CallbackTable + CallbackTableSize);
