@@ -134,7 +134,7 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
 // at most DISPLAY_UPDATES_PER_SECOND times a second: values streamed faster
 // than the eye can follow need not repaint on every display frame, and each
 // repaint of a page full of displays costs a millisecond or two.
-enum { DISPLAY_UPDATES_PER_SECOND = 25 };
+enum { DISPLAY_UPDATES_PER_SECOND = 20 };
 
 int FrameInterval()
 {
