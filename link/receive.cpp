@@ -131,6 +131,7 @@ int RecTimer(int, int, int event, void *, int, int)
         return 0;
     }
     LinkStats.accepted++;
+    LinkStats.acceptedTotal++;
 
     switch (Com.rxCommand) {
     case COMMAND_REALTIME:

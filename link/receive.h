@@ -3,8 +3,8 @@
 // decoder of its command code and toggles LINK_LED after every dispatched
 // frame.  It also keeps the link statistics shown in LINK_STATS.
 //
-// RecTimer (declared in app/callbacks.h), on EVENT_TIMER_TICK only, always
-// returning 0:
+// RecTimer (declared in app/callbacks.h), on EVENT_TIMER_TICK only and only
+// while a device is open (handle), always returning 0:
 //   1. hid_read_timeout(handle, Com.rxReport, 65, RECEIVE_WAIT_MS).
 //      Negative: the controller is gone; the link is closed as switching
 //      off closes it (Disconnect), CONNECT_SWITCH is turned off, LINK_STATS
@@ -41,6 +41,7 @@ enum {
 // What the receive loop has counted since connecting.
 struct LinkStatsRecord {
     uint32_t accepted;        // frames accepted in the current period
+    uint32_t acceptedTotal;   // frames accepted since connecting
     uint32_t invalid;         // reports dropped as invalid since connecting
     int64_t periodStartMs;    // LinkStatsClock() when the period began
     uint8_t periodRunning;    // 0 until the first tick after connecting

@@ -649,15 +649,19 @@ TEST(SimStream, FramesComeAtTheChosenRateAndNeverInScriptedMode)
 
         const std::vector<Parsed> got = ReadFor(dev, 400);
 
+        // The controller keeps time by the clock, so the count it sent does
+        // not depend on how fast this reader was; every frame sent was read,
+        // lost to a full buffer, or is one of the last still waiting.
+        const SimStreamCounters sent = SimStreamCount();
         const int expected = c.scripted ? 0 : c.rate * 400 / 1000;
-        EXPECT_GE(int(got.size()), expected - expected / 10 - 1);
-        EXPECT_LE(int(got.size()), expected + 1);
+        EXPECT_GE(int(sent.framesSent), expected - expected / 20 - 1);
+        EXPECT_LE(int(sent.framesSent), expected + 1);
+        EXPECT_LE(sent.framesSent - sent.framesLost - got.size(), 2u);
         for (const Parsed &p : got) {
             ASSERT_TRUE(p.valid);
             ASSERT_EQ(p.command, 1);
             ASSERT_EQ(p.payload.size(), 29u);
         }
-        EXPECT_EQ(SimStreamCount().framesLost, 0u);
         hid_close(dev);
     }
     SimSetStreamRate(5000);

@@ -130,6 +130,12 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
     return false;
 }
 
+// The screen follows the program's writes at the display's refresh rate but
+// at most DISPLAY_UPDATES_PER_SECOND times a second: values streamed faster
+// than the eye can follow need not repaint on every display frame, and each
+// repaint of a page full of displays costs a millisecond or two.
+enum { DISPLAY_UPDATES_PER_SECOND = 20 };
+
 int FrameInterval()
 {
     double rate = 60;
@@ -137,7 +143,7 @@ int FrameInterval()
         rate = screen->refreshRate();
     if (!(rate >= 24 && rate <= 480))
         rate = 60;
-    return std::max(1, int(1000 / rate));
+    return std::max(1000 / DISPLAY_UPDATES_PER_SECOND, int(1000 / rate));
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ int GetCtrlVal(int panel, int control, double *value);
 int GetCtrlVal(int panel, int control, char *text, size_t size);
 
 // Writing a value the control already holds does nothing.  What the screen
-// shows is brought up to date at the display's pace, not on every write.
+// shows is brought up to date at the display's pace (at most 20 times a
+// second), not on every write.
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 int SetCtrlVal(int panel, int control, const char *text);

@@ -1,0 +1,108 @@
+// The demo's workflow as a newcomer would walk it, with pictures: against
+// the simulated controller as rotordesk-demo finds it, in each language it
+// connects, watches the monitor page streaming, reads the configuration,
+// runs the sensor check, runs the stick-range and compass calibrations and
+// pulls the cable, and saves a picture of each step (about a minute a
+// language).
+//   bench_demo_tour OUTPUT_DIR
+// Runs on the offscreen platform when no display is set.  Pop-ups are
+// recorded and listed instead of waiting for someone to dismiss them.
+#include "app/callbacks.h"
+#include "app/shell.h"
+#include "link/connect.h"
+#include "sim/sim.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string out;
+std::string tag;
+
+void Grab(const std::string &step)
+{
+    UiTestFlush();
+    const std::string path = out + "/tour-" + tag + "-" + step + ".png";
+    std::printf("%s %s\n", UiTestGrab(MAIN_PANEL, path) ? "saved" : "FAILED", path.c_str());
+}
+
+void ListPopups()
+{
+    for (const UiTestPopup &popup : UiTestPopups())
+        std::printf("  pop-up \"%s\": %s\n", popup.title.c_str(), popup.text.c_str());
+    UiTestClearPopups();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_demo_tour OUTPUT_DIR\n");
+        return 2;
+    }
+    out = argv[1];
+    if (std::getenv("DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetCallbackTable(CallbackTable, CallbackTableSize);
+    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+        return 1;
+    UiTestEnable(1);
+    const char *tags[] = {"", "zh", "en"};
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SimUseDemo();
+        LanguageSetting = language;
+        tag = tags[language];
+        if (LoadPanelSet() < 0)
+            return 1;
+        DisplayPanel(MAIN_PANEL);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+        UiTestRunFor(2500);
+        Grab("1-monitor-streaming");
+
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+        UiTestClick(MAIN_PANEL, READ_BUTTON);
+        UiTestRunFor(500);
+        Grab("2-basic-after-read");
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, GAIN_PAGE_INDEX);
+        Grab("3-gain-after-read");
+        ListPopups();
+
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, SPARE_PAGE_INDEX);
+        UiTestClick(SPARE_PAGE, CHECK_SENSOR_BUTTON);
+        UiTestRunFor(1500);
+        Grab("4-sensor-check");
+        UiTestClick(SENSOR_PAGE, EXIT_SENSOR_BUTTON);
+
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+        UiTestClick(MONITOR_PAGE, MONITOR_CALIB_RANGE);
+        UiTestRunFor(4000);
+        Grab("5-range-countdown-stick");
+        UiTestRunFor(13000);
+        Grab("6-range-countdown-throttle");
+        UiTestRunFor(19000);  // the controller ends it after 35 s
+        Grab("7-range-finished");
+        ListPopups();
+
+        UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS);
+        UiTestRunFor(2000);
+        Grab("8-compass-running");
+        UiTestRunFor(5000);
+        ListPopups();
+
+        SimUnplug();
+        UiTestRunFor(500);
+        Grab("9-unplugged");
+        ListPopups();
+        Disconnect(MAIN_PANEL);
+        HidePanel(MAIN_PANEL);
+    }
+    return 0;
+}
