@@ -261,7 +261,18 @@ TEST_F(LanguageTest, RecordsSurviveTheSwitchAndSensorCheckEnds)
     Bytes after(SETTINGS_RECORD_SIZE);
     EncodeSettingsRecord(Para, after.data());
     EXPECT_EQ(after, para);
-    CalibFlag = 0;
+
+    // The pending read goes out on the first send tick after the next
+    // connect, with MONITOR_PAGE active on the fresh window.
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    ASSERT_EQ(Com.connected, 1);
+    const size_t before = SimWrittenReports().size();
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    ASSERT_EQ(SimWrittenReports().size(), before + 1);
+    Bytes request = {0x00, 0x55, 0xAA, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00, 0x05, 0x00, 0x16};
+    request.resize(65, 0x00);
+    EXPECT_EQ(SimWrittenReports().back(), request);
+    EXPECT_EQ(CalibFlag, 0);
 }
 
 TEST_F(LanguageTest, OldCountdownTimerNeverTicksAfterTheSwitch)
@@ -286,6 +297,25 @@ TEST_F(LanguageTest, OldCountdownTimerNeverTicksAfterTheSwitch)
     float shownAfter = -2.0f;
     GetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, &shownAfter);
     EXPECT_EQ(shownAfter, shownBefore);
+
+    // The controller still reports the stick-range calibration: the new
+    // page's countdown takes over where the old one stopped, one step a tick.
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    uint8_t running[29] = {};
+    running[26] = 0x00;
+    running[27] = 0x04;  // bit 10: calibration under way
+    running[28] = 131;   // stick range
+    ASSERT_EQ(SimQueueFrame(1, running, sizeof running), 1);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
+    EXPECT_EQ(Enabled(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+    ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+    EXPECT_EQ(CalibCount, counting - 1);
+    GetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, &shownAfter);
+    EXPECT_EQ(shownAfter, float(counting - 1));
+    char prompt[64] = {};
+    GetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, prompt, sizeof prompt);
+    EXPECT_STREQ(prompt, "Large Range Moving Stick>>>");  // 28: even, English
+    EXPECT_EQ(UiTestTick(oldMonitor, MONITOR_CALIB_TIMER), 0);
     CalibCount = 0;
 }
 
