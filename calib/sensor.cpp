@@ -3,6 +3,7 @@
 #include "calib/sensor.h"
 
 #include "app/shell.h"
+#include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -13,56 +14,41 @@ uint8_t Week, Hour, Minute, Second;
 
 namespace {
 
-int16_t Int16At(const uint8_t *p)
-{
-    return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-uint16_t Uint16At(const uint8_t *p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-uint32_t Uint32At(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 Sensor1Record DecodeSensor1(const uint8_t *p)
 {
     Sensor1Record r;
-    r.value1 = Int16At(p + 0);
-    r.value2 = Int16At(p + 2);
-    r.value3 = Int16At(p + 4);
-    r.value4 = Int16At(p + 6);
-    r.value5 = Int16At(p + 8);
-    r.value6 = Int16At(p + 10);
-    r.value7 = Int16At(p + 12);
-    r.value8 = Int16At(p + 14);
-    r.value9 = Int16At(p + 16);
-    r.value10 = Int16At(p + 18);
-    r.value11 = Int16At(p + 20);
-    r.value12 = Int16At(p + 22);
+    r.value1 = GetS16(p + 0);
+    r.value2 = GetS16(p + 2);
+    r.value3 = GetS16(p + 4);
+    r.value4 = GetS16(p + 6);
+    r.value5 = GetS16(p + 8);
+    r.value6 = GetS16(p + 10);
+    r.value7 = GetS16(p + 12);
+    r.value8 = GetS16(p + 14);
+    r.value9 = GetS16(p + 16);
+    r.value10 = GetS16(p + 18);
+    r.value11 = GetS16(p + 20);
+    r.value12 = GetS16(p + 22);
     r.value13 = p[24];
-    r.value14 = Uint16At(p + 25);
-    r.value15 = Int16At(p + 27);
-    r.value16 = Int16At(p + 29);
+    r.value14 = GetU16(p + 25);
+    r.value15 = GetS16(p + 27);
+    r.value16 = GetS16(p + 29);
     return r;
 }
 
 Sensor2Record DecodeSensor2(const uint8_t *p)
 {
     Sensor2Record r;
-    r.coord1 = int32_t(Uint32At(p + 0));
-    r.coord2 = int32_t(Uint32At(p + 4));
-    r.gpsValue1 = Int16At(p + 8);
-    r.gpsValue2 = Int16At(p + 10);
-    r.timeOfWeek = Uint32At(p + 12);
+    r.coord1 = int32_t(GetU32(p + 0));
+    r.coord2 = int32_t(GetU32(p + 4));
+    r.gpsValue1 = GetS16(p + 8);
+    r.gpsValue2 = GetS16(p + 10);
+    r.timeOfWeek = GetU32(p + 12);
     r.gpsValue3 = p[16];
     r.gpsValue4 = int8_t(p[17]);
     r.gpsValue5 = int8_t(p[18]);
     r.gpsValue6 = int8_t(p[19]);
-    r.gpsValue7 = Int16At(p + 20);
+    r.gpsValue7 = GetS16(p + 20);
     return r;
 }
 

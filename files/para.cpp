@@ -4,6 +4,7 @@
 #include "files/para.h"
 
 #include "files/mixer.h"
+#include "link/byteorder.h"
 
 #include <cstring>
 
@@ -47,18 +48,6 @@ enum : int {
 };
 static_assert(AT_RESERVED_4 + sizeof SettingsRecord::reserved4 == SETTINGS_RECORD_SIZE);
 
-void PutU16(uint8_t *at, uint16_t value)
-{
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-}
-
-void PutU32(uint8_t *at, uint32_t value)
-{
-    for (int n = 0; n < 4; ++n)
-        at[n] = uint8_t(value >> (8 * n));
-}
-
 void PutF32(uint8_t *at, float value)
 {
     uint32_t bits;
@@ -70,16 +59,6 @@ void PutI32Row(uint8_t *at, const int32_t row[8])
 {
     for (int n = 0; n < 8; ++n)
         PutU32(at + 4 * n, uint32_t(row[n]));
-}
-
-uint16_t GetU16(const uint8_t *at)
-{
-    return uint16_t(at[0] | at[1] << 8);
-}
-
-uint32_t GetU32(const uint8_t *at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 float GetF32(const uint8_t *at)

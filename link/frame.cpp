@@ -4,21 +4,11 @@
 
 #include <hidapi/hidapi.h>
 
+#include "link/byteorder.h"
 #include "link/connect.h"
 
 LinkRecord Com;
 uint8_t TxBuffer[256];
-
-static uint16_t ReadU16(const uint8_t *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-static void WriteU16(uint8_t *bytes, uint16_t value)
-{
-    bytes[0] = static_cast<uint8_t>(value & 0xFF);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 uint16_t Verify(const uint8_t *data, uint16_t count)
 {
@@ -42,11 +32,11 @@ int FrameData(uint16_t command, const uint8_t *payload, uint16_t length)
     report[0] = 0;
     report[1] = FRAME_SYNC_1;
     report[2] = FRAME_SYNC_2;
-    WriteU16(report + 3, command);
-    WriteU16(report + 5, length);
+    PutU16(report + 3, command);
+    PutU16(report + 5, length);
     if (length > 0)
         std::memcpy(report + 7, payload, length);
-    WriteU16(report + 7 + length, Verify(report + 7, length));
+    PutU16(report + 7 + length, Verify(report + 7, length));
     report[9 + length] = FRAME_END;
     // The transmit area still holds the previous report: clear the rest so
     // none of it goes out as padding.
@@ -72,14 +62,14 @@ int AcceptFrame(int bytesRead)
         return 0;
     if (available < 6)
         return 0;
-    Com.rxCommand = ReadU16(report + 2);
-    Com.rxLength = ReadU16(report + 4);
+    Com.rxCommand = GetU16(report + 2);
+    Com.rxLength = GetU16(report + 4);
 
     // Widened before adding, so a length field near 65535 cannot wrap.
     const long n = Com.rxLength;
     if (n + FRAME_OVERHEAD > available)
         return 0;
-    Com.rxChecksum = ReadU16(report + 6 + n);
+    Com.rxChecksum = GetU16(report + 6 + n);
     if (report[8 + n] != FRAME_END)
         return 0;
     if (Verify(report + 6, Com.rxLength) != Com.rxChecksum)

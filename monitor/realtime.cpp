@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "calib/calibration.h"
+#include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -106,28 +107,18 @@ const int BAR_LEDS[MONITOR_BAR_COUNT] = {
     MONITOR_BAR_16, MONITOR_BAR_17, MONITOR_BAR_18,
 };
 
-int16_t Int16At(const uint8_t *p)
-{
-    return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-uint16_t Uint16At(const uint8_t *p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 RealTimeRecord DecodeRealTime(const uint8_t *p)
 {
     RealTimeRecord r;
-    r.readout1 = Int16At(p + 0);
-    r.readout2 = Int16At(p + 2);
-    r.readout3 = Int16At(p + 4);
-    r.readout4 = Int16At(p + 6);
-    r.readout5 = Int16At(p + 8);
-    r.readout6 = Int16At(p + 10);
-    r.readout7 = Int16At(p + 12);
+    r.readout1 = GetS16(p + 0);
+    r.readout2 = GetS16(p + 2);
+    r.readout3 = GetS16(p + 4);
+    r.readout4 = GetS16(p + 6);
+    r.readout5 = GetS16(p + 8);
+    r.readout6 = GetS16(p + 10);
+    r.readout7 = GetS16(p + 12);
     r.readout8 = p[14];
-    r.readout9 = Int16At(p + 15);
+    r.readout9 = GetS16(p + 15);
     r.stick1 = int8_t(p[17]);
     r.stick2 = int8_t(p[18]);
     r.stick3 = int8_t(p[19]);
@@ -137,7 +128,7 @@ RealTimeRecord DecodeRealTime(const uint8_t *p)
     r.doubled3 = int8_t(p[23]);
     r.doubled4 = int8_t(p[24]);
     r.barLevel = p[25];
-    r.statusFlags = Uint16At(p + 26);
+    r.statusFlags = GetU16(p + 26);
     r.calibStatus = p[28];
     return r;
 }

@@ -2,6 +2,8 @@
 // config.h.
 #include "params/config.h"
 
+#include "link/byteorder.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -56,23 +58,6 @@ double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind)
                          : kind == FIELD_U8 ? double(bits & 0xFFu)
                                             : double(bits);
     return scale == 1 ? value : value / double(scale);
-}
-
-static void PutU16(uint8_t *bytes, uint16_t value)
-{
-    bytes[0] = uint8_t(value & 0xFF);
-    bytes[1] = uint8_t(value >> 8);
-}
-
-static uint16_t GetU16(const uint8_t *bytes)
-{
-    return uint16_t(bytes[0] + 256 * bytes[1]);
-}
-
-static uint32_t GetU32(const uint8_t *bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
 }
 
 // Bytes 0 to 25, the same in the write and the reply.
