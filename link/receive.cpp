@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/shell.h"
 #include "calib/sensor.h"
+#include "link/byteorder.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/realtime.h"
@@ -97,8 +98,7 @@ static void Acknowledgement(void)
     // behind a shorter payload.
     if (Com.rxLength < 2)
         return;
-    const uint16_t code =
-        static_cast<uint16_t>(Com.rxReport[6] | (Com.rxReport[7] << 8));
+    const uint16_t code = GetU16(Com.rxReport + 6);
     switch (code) {
     case ACK_CALIBRATION:
         CalibrationFinished();
