@@ -77,7 +77,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$artifacts/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 
