@@ -8,7 +8,8 @@ every input goes to the program through X (xdotool).
   a11y.py parent NAME [ROLE]   the same for the control's enclosing group
   a11y.py states NAME [ROLE]   its states, one a line (checked, focused, ...)
   a11y.py value NAME [ROLE]    the value a numeric control shows
-  a11y.py text NAME [ROLE]     the text a display or text field shows
+  a11y.py description NAME [ROLE]
+                               its description (what a named display shows)
   a11y.py texts NAME [ROLE]    role and name of everything inside the
                                control (a message box: its title, text,
                                buttons), tab-separated, one a line
@@ -217,9 +218,9 @@ def main(argv):
         if value is None:
             return 1
         print(value[0])
-    elif command == "text":
-        (text,) = ask_all([(bus_name, path, "org.a11y.atspi.Text", "GetText",
-                            GLib.Variant("(ii)", (0, -1)))])
+    elif command == "description":
+        (text,) = ask_all([(bus_name, path, PROPERTIES, "Get",
+                            GLib.Variant("(ss)", (ACCESSIBLE, "Description")))])
         if text is None:
             return 1
         print(text[0])
