@@ -290,7 +290,7 @@ step_save() {
   click "$(name save)" "push button" || return 1
   wait_shown "请输入数据文件名" dialog || return 1
   shot "$scenario-save-dialog"
-  # The file-name field has the keyboard focus when the dialog opens.
+  click "文件名称(N)：" text || return 1
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "$file"
   xdotool key Return
