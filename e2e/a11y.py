@@ -25,7 +25,12 @@ program answers accessibility requests only between two reports (it waits
 for the next one in its receive loop), so each round trip takes up to a
 report interval; asked one after the other, the few thousand questions of a
 walk through the tree took a quarter of a minute.  Asked together, a walk
-takes one round trip per level."""
+takes one round trip per level.
+
+Properties are asked one at a time (Get), never all of an interface at once
+(GetAll): asked GetAll for the text interface of a label, which has none,
+Qt 6.4's accessibility adaptor ends the program with a segmentation
+fault."""
 import os
 import sys
 
