@@ -29,20 +29,25 @@ python=/usr/bin/python3
 # Each scenario: a name, the program it starts, its steps.  Each starts
 # afresh: a new process with an empty home.
 SCENARIOS=(
-  "demo $demo_program start connect type_value exit"
+  "demo $demo_program start connect link read type_value write save language exit"
   "no_controller $real_program start usb_message exit"
 )
-# Ready for the features still to land, in this order:
-#   link (LINK_LED blinks), read (READ_BUTTON, "参数读取成功！"), language
-#   (LANGUAGE_SELECT: the step below).  See the report of issue 9.
 
 # Accessible names of the controls in the two languages (the button texts,
 # or the accessible names given in the forms); `name KEY` gives the one of
 # the language the program shows now.
 declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_page]="基本设置"
-               [low_voltage]="低电压报警" [ok]="确定" [usb_text]="不能打开设备！")
-declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic"
-               [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！")
+               [low_voltage]="低电压报警" [ok]="确定" [usb_text]="不能打开设备！"
+               [link_led]="数据接收" [link_stats]="链路统计" [frames]="帧/秒"
+               [read]="读取参数" [write]="写入参数" [save]="保存文件…"
+               [message]="系统消息" [read_text]="参数读取成功！" [write_text]="配置发送成功！"
+               [hexa_x]="六旋翼X型" [monitor_page]="监控")
+declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
+               [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
+               [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
+               [read]="Read" [write]="Write" [save]="Save file…"
+               [message]="Message" [read_text]="Read Successful！" [write_text]="Write Successful！"
+               [hexa_x]="Hexa X" [monitor_page]="Monitor")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -77,7 +82,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$artifacts/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 
@@ -121,7 +126,18 @@ click() {
   local box x y w h
   box="$(where "$@")" || { fail "cannot click '$1': not shown"; return 1; }
   read -r x y w h <<<"$box"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  move_pointer $((x + w / 2)) $((y + h / 2))
+  xdotool click 1
+}
+
+# Moves the mouse pointer to X Y and waits until it is there.  (Asked to
+# wait for a move to where the pointer already is, xdotool waits 15 s for a
+# motion that never comes.)
+move_pointer() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" = "$1" ] && [ "$Y" = "$2" ] && return 0
+  xdotool mousemove --sync "$1" "$2"
 }
 
 # Clicks into numeric NAME, replaces its text by typing TEXT and confirms
@@ -141,7 +157,7 @@ expect_popup() {
   wait_shown "$title" alert || return 1
   texts="$(a11y texts "$title" alert)"
   grep -qxF "label	$text" <<<"$texts" || fail "message '$title' shows <$texts>, expected the text <$text>"
-  shot "$scenario-popup-$title"
+  shot "$scenario-$current_step-popup"
   click "$button" "push button" || return 1
   wait_gone "$title" alert
 }
@@ -209,15 +225,95 @@ step_connect() {
   log "switch on: $changed pixels changed"
 }
 
+# Connected to the streaming controller: the receive lamp blinks (the
+# screen around it changes between two moments) and the link statistics
+# say how many frames arrive each second.
+step_link() {
+  local lamp stats changed=0 tries
+  wait_shown "$(name link_led)" filler || return 1
+  lamp="$(where "$(name link_led)" filler)"
+  shot "$scenario-link-1"
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    shot "$scenario-link-2" || return 1
+    changed="$(pixels_changed "$scenario-link-1" "$scenario-link-2" "$lamp")"
+    [ "${changed:-0}" -gt 0 ] && break
+    sleep 0.05  # the next moment, not a condition: the lamp toggles with each frame
+  done
+  [ "${changed:-0}" -gt 0 ] || fail "the receive lamp looks the same in 11 screenshots"
+  stats_counted() {
+    stats="$(a11y description "$(name link_stats)" label)" &&
+      grep -qE "^[1-9][0-9]* $(name frames) · 0 " <<<"$stats"
+  }
+  wait_until 10 stats_counted ||
+    fail "the link statistics show <$stats>, expected frames per second and 0 invalid"
+  log "lamp: $changed pixels changed; statistics: $stats"
+}
+
+# Reading the configuration: the message says so, and the basic page shows
+# the demo controller's settings (low-battery warning 14.9 V, Hexa X).
+step_read() {
+  click "$(name read)" "push button" || return 1
+  expect_popup "$(name message)" "$(name read_text)" "$(name ok)" || return 1
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name low_voltage)" "spin button" || return 1
+  value_is() { [ "$(a11y value "$(name low_voltage)" "spin button")" = "$1" ]; }
+  value_is 14.9 ||
+    fail "after reading the low-battery warning shows $(a11y value "$(name low_voltage)" "spin button"), expected 14.9"
+  has_state checked "$(name hexa_x)" "check box" || fail "after reading, Hexa X is not the chosen airframe"
+  shot "$scenario-read"
+}
+
 # Typing a value into a numeric of the basic page: the control shows it.
+# (The demo controller's 4S battery allows 14.0 to 17.1 V.)
+typed_low_voltage=15.2
 step_type_value() {
   click "$(name basic_page)" "page tab" || return 1
   wait_shown "$(name low_voltage)" "spin button" || return 1
-  type_into "$(name low_voltage)" 11.1 || return 1
+  type_into "$(name low_voltage)" "$typed_low_voltage" || return 1
   value_is() { [ "$(a11y value "$(name low_voltage)" "spin button")" = "$1" ]; }
-  wait_until 10 value_is 11.1 ||
-    fail "the numeric shows $(a11y value "$(name low_voltage)" "spin button"), expected 11.1"
+  wait_until 10 value_is "$typed_low_voltage" ||
+    fail "the numeric shows $(a11y value "$(name low_voltage)" "spin button"), expected $typed_low_voltage"
   shot "$scenario-typed"
+}
+
+# Writing the configuration: the controller acknowledges and the message
+# says so.
+step_write() {
+  click "$(name write)" "push button" || return 1
+  expect_popup "$(name message)" "$(name write_text)" "$(name ok)"
+}
+
+# Saving a settings file through the file dialog, a full path typed into
+# its file-name field: the file holds the pages as they stand.
+step_save() {
+  local file="$home/saved.cfg"
+  click "$(name save)" "push button" || return 1
+  wait_shown "请输入数据文件名" dialog || return 1
+  shot "$scenario-save-dialog"
+  click "文件名称(N)：" text || return 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$file"
+  xdotool key Return
+  wait_gone "请输入数据文件名" dialog || return 1
+  saved() { [ "$(stat -c %s "$file" 2>/dev/null)" = 272 ]; }
+  wait_until 10 saved || { fail "no 272-byte file at $file ($(stat -c %s "$file" 2>&1))"; return 1; }
+  cp "$file" "$artifacts/$scenario-saved.cfg"
+  "$python" - "$file" "$typed_low_voltage" <<'PYTHON' || fail "the saved file's bytes are wrong"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+typed = struct.unpack("<f", struct.pack("<f", float(sys.argv[2])))[0]  # as the numeric holds it
+checks = [
+    ("format mark", data[0], 0x14),
+    ("low-battery warning (tenths of a volt)", data[4:8], struct.pack("<f", typed * 10)),
+    ("airframe", struct.unpack_from("<H", data, 96)[0], 3),
+    ("throttle row of Hexa X", list(struct.unpack_from("<8i", data, 100)), [100] * 6 + [0, 0]),
+    ("roll row of Hexa X", list(struct.unpack_from("<8i", data, 164)), [-50, 50, 100, 50, -50, -100, 0, 0]),
+]
+bad = [f"{what}: {got!r}, expected {want!r}" for what, got, want in checks if got != want]
+for line in bad:
+    print("saved file:", line, file=sys.stderr)
+sys.exit(1 if bad else 0)
+PYTHON
 }
 
 # Without a controller, switching on shows the "USB" message; the switch
@@ -236,6 +332,10 @@ step_language() {
   click "${EN[language]}" "list item" || return 1
   wait_shown "${EN[exit]}" "push button" || return 1
   shown_language=EN
+  local text
+  for text in read write save monitor_page; do
+    shown "$(name "$text")" || fail "no '$(name "$text")' in the English window"
+  done
   wait_until 10 test -s "$preference" || fail "no preference file after the switch"
   expect_file_bytes "$preference" "6c 61 6e 67 65 3d 32 00 00 00"
   wait_shown "${EN[connect]}" "check box" || return 1

@@ -61,9 +61,16 @@ void ShowValue(Control *c)
         break;
     case KIND_INT_DISPLAY:
     case KIND_REAL_DISPLAY:
-    case KIND_TEXT_DISPLAY:
-        static_cast<QLabel *>(w)->setText(Formatted(*c));
+    case KIND_TEXT_DISPLAY: {
+        auto *display = static_cast<QLabel *>(w);
+        display->setText(Formatted(*c));
+        // A display named for assistive technology ("Readout 1") would hide
+        // what it shows behind that name; the value goes with it as the
+        // description, so a screen reader can read it too.
+        if (!display->accessibleName().isEmpty())
+            display->setAccessibleDescription(display->text());
         break;
+    }
     case KIND_LED:
         static_cast<Led *>(w)->setLit(c->intValue != 0);
         break;
