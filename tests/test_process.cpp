@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -20,14 +21,21 @@ struct Outcome {
     std::string errors;  // what it wrote to standard error
 };
 
-// Runs `program` with `arguments`, exactly the environment `environment`
-// and the working directory `directory`, its standard error into `errorFile`.
+// Runs `program` with `arguments`, the environment `environment` (and nothing
+// else but the sanitizer settings) and the working directory `directory`,
+// its standard error into `errorFile`.
 Outcome RunProcess(const std::string &program, const std::vector<std::string> &arguments,
                    const std::vector<std::string> &environment, const std::string &directory,
                    const std::string &errorFile)
 {
+    // The sanitizer settings of a sanitizer build reach the child too; they
+    // change nothing the program does.
+    std::vector<std::string> entries = environment;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *value = std::getenv(name); value != nullptr)
+            entries.push_back(std::string(name) + "=" + value);
     std::vector<char *> envp;
-    for (const std::string &entry : environment)
+    for (const std::string &entry : entries)
         envp.push_back(const_cast<char *>(entry.c_str()));
     envp.push_back(nullptr);
     std::vector<char *> argv = {const_cast<char *>(program.c_str())};
