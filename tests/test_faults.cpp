@@ -1,9 +1,9 @@
 // Faults as an operator meets them: the cable pulled while the monitor
 // streams, while a configuration write waits for the monitor page and in
 // the middle of a calibration; a flood of invalid reports between valid
-// ones; a message left open while frames keep arriving.  Each case ends
-// with the program still answering the operator, the records and a saved
-// settings file unchanged, and what the screen shows stated.
+// ones; a message left open while frames keep arriving or the cable goes.
+// Each case ends with the program still answering the operator, the records
+// and a saved settings file unchanged, and what the screen shows stated.
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "calib/calibration.h"
@@ -524,6 +524,42 @@ TEST_F(FaultTest, AMessageLeftOpenWhileFramesArriveDropsTheTicksAndThenCarriesOn
     EXPECT_EQ(ReadBytes(path), saved);
     ASSERT_EQ(UiTestPopups().size(), 2u);
     EXPECT_EQ(UiTestPopups()[1].text, "Read Successful！");
+}
+
+TEST_F(FaultTest, ACablePulledWhileAMessageIsOpenIsToldOnceAfterIt)
+{
+    SwitchOn();
+    ShowPage(BASIC_PAGE_INDEX);
+    const Reply reply = ControllerReply();
+    ASSERT_EQ(SimQueueFrame(CONFIG_COMMAND, reply.bytes.data(), CONFIG_REPLY_LENGTH), 1);
+    ASSERT_EQ(ReceiveTick(), 1);
+    const auto config = ConfigFields(ConfigData);
+    const Bytes para = ParaBytes();
+    UiTestClearPopups();
+
+    // The restart's acknowledgement is on the screen when the cable goes;
+    // behind it, further ticks are dropped.
+    int droppedTicks = 0;
+    UiTestWhilePopupOpen([&] {
+        SimUnplug();
+        for (int i = 0; i < 5; i++)
+            droppedTicks += ReceiveTick() == 0 ? 1 : 0;
+    });
+    const uint8_t ack[] = {0x06, 0x00};
+    ASSERT_EQ(SimQueueFrame(15, ack, 2), 1);
+    ASSERT_EQ(ReceiveTick(), 1);
+    UiTestWhilePopupOpen({});
+    EXPECT_EQ(droppedTicks, 5);
+    ASSERT_EQ(UiTestPopups().size(), 1u);
+    EXPECT_EQ(UiTestPopups()[0].text, "Reset System！");
+    EXPECT_EQ(Com.connected, 1) << "nothing has read the dead device yet";
+
+    UiTestClearPopups();
+    EXPECT_EQ(ReceiveTick(), 1);
+    ExpectControllerLostShown(LOST_ENGLISH);
+    EXPECT_EQ(ConfigFields(ConfigData), config);
+    EXPECT_EQ(ParaBytes(), para);
+    ExpectReadWorksAfterReplug();
 }
 
 }  // namespace
