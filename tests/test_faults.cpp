@@ -183,6 +183,7 @@ TEST_F(FaultTest, UnpluggedWhileStreamingStopsOnceAndReconnects)
 {
     SimUseController();
     SimSetStreamRate(200);
+    const std::string folder = ScratchDir("faults_stream");
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         SCOPED_TRACE(language == LANGUAGE_ENGLISH ? "English" : "Chinese");
         LanguageSetting = language;
@@ -192,6 +193,11 @@ TEST_F(FaultTest, UnpluggedWhileStreamingStopsOnceAndReconnects)
         ASSERT_TRUE(UiTestRunUntil([] { return LinkStats.acceptedTotal >= 40; }, 5000))
             << "the monitor never streamed";
         const double shownBefore = Number(MONITOR_PAGE, MONITOR_READOUT_1);
+        const std::string path = folder + "/before" + std::to_string(language) + ".cfg";
+        const Bytes saved = SaveSettings(path);
+        ASSERT_EQ(saved.size(), size_t(SETTINGS_RECORD_SIZE));
+        const auto config = ConfigFields(ConfigData);
+        const Bytes para = ParaBytes();
         UiTestClearPopups();
 
         SimUnplug();
@@ -200,6 +206,9 @@ TEST_F(FaultTest, UnpluggedWhileStreamingStopsOnceAndReconnects)
         UiTestRunFor(300);
         ExpectControllerLostShown(language == LANGUAGE_ENGLISH ? LOST_ENGLISH : LOST_CHINESE);
         EXPECT_EQ(Number(MONITOR_PAGE, MONITOR_READOUT_1), shownBefore) << "readouts as left";
+        EXPECT_EQ(ConfigFields(ConfigData), config);
+        EXPECT_EQ(ParaBytes(), para);
+        EXPECT_EQ(ReadBytes(path), saved);
 
         // Plugged in again, switching on brings the stream back.
         SimSetPresent(true);
@@ -208,6 +217,13 @@ TEST_F(FaultTest, UnpluggedWhileStreamingStopsOnceAndReconnects)
         ASSERT_TRUE(UiTestRunUntil([] { return LinkStats.acceptedTotal >= 20; }, 5000));
         EXPECT_TRUE(UiTestPopups().empty());
         EXPECT_EQ(SimOpenCount(), language == LANGUAGE_ENGLISH ? 2 : 4);
+        // A read on the basic page brings the controller's configuration.
+        ShowPage(BASIC_PAGE_INDEX);
+        ConfigData.infoValue4 = 0xDEAD;  // no reply carries this
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
+        ASSERT_TRUE(UiTestRunUntil([] { return ConfigData.infoValue4 != 0xDEAD; }, 3000));
+        EXPECT_EQ(ConfigData.infoValue4, SimConfig.infoValue4);
+        EXPECT_EQ(ConfigData.airframeType, SimConfig.airframeType);
         ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);  // off for the next language
     }
 }
