@@ -5,10 +5,15 @@
 # BUILD/fuzz-artifacts/).
 #   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -u
-build="$1"
+build="$(cd "$1" && pwd)" || exit 1
 seconds="${2:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+# Every input frees a few kB inside Qt; with AddressSanitizer's default
+# quarantine of freed blocks (256 MB) the process keeps growing into it and
+# runs several times slower as it does.  32 MB still holds the blocks freed
+# by the last few thousand inputs, so a use after free within one input is
+# caught.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 
@@ -20,9 +25,16 @@ scratch="$(mktemp -d "$memory/rotordesk-fuzz.XXXXXX")" || exit 1
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
-# The memory limit leaves room for AddressSanitizer's quarantine of freed
-# blocks (256 MB) and for the ui test seam, which records every file
-# dialog the settings target opens.
+# The memory limit leaves room for AddressSanitizer's quarantine and
+# shadow memory; a target that keeps growing beyond it fails.
+#
+# Leaks are looked for once, when a target exits (LeakSanitizer, with
+# ASAN_OPTIONS' detect_leaks=1): a block lost by any input is unreachable
+# then and reported.  libFuzzer's own check after every input that
+# allocates more than it frees (-detect_leaks=0 here) scans the whole heap
+# each time, and Qt keeps caches that grow lazily, so it would cut the
+# executions of the report target tenfold for nothing it does not also
+# find at exit.
 #
 # target and the longest input worth trying
 targets=("fuzz_report 1200" "fuzz_config_reply 64" "fuzz_settings_file 1024" "fuzz_preference 64")
@@ -36,7 +48,7 @@ for entry in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/fuzz-$target.log"
   (cd "$artifacts" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
-     -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+     -detect_leaks=0 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
      "$corpus" "$here/corpus/$target" >"$log" 2>&1)
   status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"

@@ -9,6 +9,7 @@
 
 LinkRecord Com;
 uint8_t TxBuffer[256];
+uint8_t FrameWriteFailed;
 
 uint16_t Verify(const uint8_t *data, uint16_t count)
 {
@@ -43,7 +44,7 @@ int FrameData(uint16_t command, const uint8_t *payload, uint16_t length)
     std::memset(report + 10 + length, 0,
                 FRAME_OUTPUT_REPORT_SIZE - (10 + length));
 
-    hid_write(handle, report, FRAME_OUTPUT_REPORT_SIZE);
+    FrameWriteFailed = hid_write(handle, report, FRAME_OUTPUT_REPORT_SIZE) < 0 ? 1 : 0;
     return 1;
 }
 

@@ -68,8 +68,8 @@ uint16_t Verify(const uint8_t *data, uint16_t count);
 //   length   payload length in bytes
 // Builds the 65-byte report in Com.txReport (layout above, padding zeroed so
 // no byte of an earlier report goes out again) and hands it to
-// hid_write(handle, Com.txReport, 65), whose result is not looked at: a
-// failed write is neither reported nor repeated.
+// hid_write(handle, Com.txReport, 65).  A failed write is neither reported
+// nor repeated; it only sets FrameWriteFailed (see below).
 // Returns 1 once the report has been handed to the device.  Returns 0 and
 // touches neither Com.txReport nor the device when Com.connected is 0, when
 // no device is open (handle is nullptr), when length exceeds
@@ -77,6 +77,12 @@ uint16_t Verify(const uint8_t *data, uint16_t count);
 // would carry a wrong length) or when payload is nullptr with a non-zero
 // length.
 int FrameData(uint16_t command, const uint8_t *payload, uint16_t length);
+
+// 1 when the last report FrameData handed to the device was refused by it
+// (hid_write negative: the controller is gone), 0 when it was taken.  A call
+// of FrameData that sends nothing leaves it as it was.  The send timer reads
+// it to keep a pending command pending when its frame never left.
+extern uint8_t FrameWriteFailed;
 
 // Decides whether the report just read into Com.rxReport is a frame.
 //   bytesRead  the result of the read: the number of bytes read, 0 on a

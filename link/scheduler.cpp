@@ -81,7 +81,14 @@ static void SendPendingCommand(void)
         if (pending.code == CalibFlag) {
             // Cleared first, so a sender that sets a new code keeps it.
             CalibFlag = 0;
+            FrameWriteFailed = 0;
             pending.send();
+            // A frame the device refused never reached the controller: the
+            // cable is gone and the receive loop's next read will say so.
+            // The command waits for the next connection, as it does when
+            // the receive loop notices first.
+            if (FrameWriteFailed == 1 && CalibFlag == 0)
+                CalibFlag = pending.code;
             return;
         }
     }

@@ -30,7 +30,9 @@ void Send_Reset(void);        // command 6, payload 00 00
 
 // Callbacks (app/callbacks.h), each acting on one event kind and returning 0:
 //   SendTimer        SEND_TIMER tick.  MONITOR_PAGE active: a pending code
-//                    1, 4, 5, 6, 7 or 8 is cleared, then its sender called.
+//                    1, 4, 5, 6, 7 or 8 is cleared, then its sender called;
+//                    when the device refuses the frame (FrameWriteFailed)
+//                    the code is pending again for the next connection.
 //                    Another page in sensor-check mode: Req_Sensor1Check and
 //                    Req_Sensor2Check by turns (the turn is kept across
 //                    leaving and entering the mode); CalibFlag stays pending.

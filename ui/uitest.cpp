@@ -87,6 +87,12 @@ void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
 
 const std::vector<UiTestFileDialog> &UiTestFileDialogs() { return seam.fileDialogs; }
 
+void UiTestClearFileDialogs()
+{
+    seam.fileDialogs.clear();
+    seam.fileAnswers.clear();
+}
+
 int UiTestClick(int panel, int control)
 {
     auto *button = qobject_cast<QAbstractButton *>(UiWidgetOf(panel, control));

@@ -40,6 +40,8 @@ struct UiTestFileDialog {
 // is true.  Unanswered dialogs are cancelled.
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel = false);
 const std::vector<UiTestFileDialog> &UiTestFileDialogs();
+// Forgets the file dialogs recorded so far and any answer still waiting.
+void UiTestClearFileDialogs();
 
 // The operator's actions.  Each returns 0, or -1 when the control cannot
 // take that action.  Clicking a switch, box or selection button toggles it.

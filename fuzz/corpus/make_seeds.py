@@ -39,6 +39,18 @@ CONFIG_REQUEST = frame(0, bytes([5, 0]))   # 55 AA 00 00 02 00 05 00 05 00 16
 RESET = frame(6, bytes([0, 0]))            # 55 AA 06 00 02 00 00 00 00 00 16
 
 
+def realtime(flags=0, status=0):
+    """A 29-byte real-time record: readouts, sticks, bar, flags, status."""
+    record = struct.pack("<7hBh", 125, -40, 980, 12, -305, 77, 512, 168, -1234)
+    record += struct.pack("<8b", 100, -100, 0, 55, 10, -10, 64, -64)
+    return record + struct.pack("<BHB", 9, flags, status)
+
+
+SENSOR_1 = struct.pack("<iiihh", 473977000, 85456000, 4321, 12, -7) + bytes(range(15))
+SENSOR_2 = struct.pack("<HI", 2398, 604799000) + bytes(range(16))
+assert len(realtime()) == 29 and len(SENSOR_1) == 31 and len(SENSOR_2) == 22
+
+
 def settings_file():
     """A 272-byte settings file of the factory state, airframe 1."""
     record = bytearray(272)
@@ -71,6 +83,13 @@ SEEDS = {
         "sensor_check_1": framed(2, bytes(range(1, 56))),
         "sensor_check_2": framed(3, bytes(range(2, 57))),
         "stream": framed(1, bytes(40)) + framed(15, bytes([5, 0])) + raw(RESET),
+        "realtime_idle": framed(1, realtime()),
+        "realtime_range_running": framed(1, realtime(0x0400, 131)) * 3 + framed(1, realtime(0, 3)),
+        "realtime_locked": framed(1, realtime(0x1000, 200)) + framed(1, realtime(0, 200)),
+        "sensor_check_1_record": framed(2, SENSOR_1),
+        "sensor_check_2_record": framed(3, SENSOR_2),
+        "flood": framed(1, realtime()) + raw(bytes([0x55, 0xAA]) + bytes(62)) + framed(5, FACTORY_REPLY)
+                 + raw(frame(15, bytes([5, 0]))[:10]) + framed(15, bytes([4, 0])),
     },
     "fuzz_config_reply": {
         "factory": FACTORY_REPLY,
