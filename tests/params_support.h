@@ -175,12 +175,7 @@ class ParamsTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        ConfigData = ConfigRecord{};
-        Para = SettingsRecord{};
+        StartAfresh();
         LoadAndShowPanels(LANGUAGE_ENGLISH);
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         ASSERT_EQ(Com.connected, 1);

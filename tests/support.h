@@ -11,6 +11,12 @@
 // callback table and turns the ui test seam on.  Call it in every test.
 void StartRuntime();
 
+// StartRuntime, the simulated controller in scripted mode, and every record
+// of the program back to its state at start (not connected, nothing pending,
+// sensor check off, the parameter block, the settings record, the real-time
+// and sensor-check records zero).  Panels are not loaded.
+void StartAfresh();
+
 // A new, empty folder for one test, under the build tree.
 std::string ScratchDir(const std::string &name);
 

@@ -19,10 +19,7 @@ class ConnectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
+        StartAfresh();
         LoadAndShowPanels(LANGUAGE_ENGLISH);
     }
     void TearDown() override

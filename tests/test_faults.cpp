@@ -72,15 +72,7 @@ class FaultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        CalibFlag = 0;
-        CalibCount = 0;
-        sensorCheckEnable = 0;
-        ConfigData = ConfigRecord{};
-        Para = SettingsRecord{};
+        StartAfresh();
         LoadAndShowPanels(LANGUAGE_ENGLISH);
         UiTestClearPopups();
         UiTestWhilePopupOpen({});

@@ -76,12 +76,7 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        CalibFlag = 0;
-        sensorCheckEnable = 0;
+        StartAfresh();
         preference = UseScratchPreference("language");
         goodUiDir = std::getenv("ROTORDESK_UI_DIR");
     }

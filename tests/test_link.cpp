@@ -55,12 +55,7 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        CalibFlag = 0;
-        sensorCheckEnable = 0;
+        StartAfresh();
         LinkStatsClock = FakeClock;
         fakeNowMs = 1000000;
         LoadAndShowPanels(LANGUAGE_ENGLISH);

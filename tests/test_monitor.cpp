@@ -48,13 +48,7 @@ protected:
 
     void Start(uint8_t language)
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        CalibFlag = 0;
-        CalibCount = 0;
-        RealTimeData = RealTimeRecord{};
+        StartAfresh();
         LoadAndShowPanels(language);
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         ASSERT_EQ(Com.connected, 1);

@@ -29,13 +29,7 @@ class SensorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartRuntime();
-        SimUseScripted();
-        Com = LinkRecord{};
-        handle = nullptr;
-        Sensor1Check = Sensor1Record{};
-        Sensor2Check = Sensor2Record{};
-        Week = Hour = Minute = Second = 0;
+        StartAfresh();
         LoadAndShowPanels(LANGUAGE_ENGLISH);
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         ASSERT_EQ(Com.connected, 1);

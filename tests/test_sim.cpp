@@ -643,19 +643,29 @@ TEST(SimStream, FramesComeAtTheChosenRateAndNeverInScriptedMode)
             SimUseScripted();
         else
             SimUseController();
+        const Clock::time_point beforeOpen = Clock::now();
         SimSetStreamRate(c.rate);
         hid_device *dev = OpenController();
         ASSERT_NE(dev, nullptr);
+        const Clock::time_point opened = Clock::now();
 
         const std::vector<Parsed> got = ReadFor(dev, 400);
 
         // The controller keeps time by the clock, so the count it sent does
         // not depend on how fast this reader was; every frame sent was read,
-        // lost to a full buffer, or is one of the last still waiting.
+        // lost to a full buffer, or is one of the last still waiting.  The
+        // bounds follow the time that really passed, however loaded the
+        // machine.
+        const Clock::time_point read = Clock::now();
         const SimStreamCounters sent = SimStreamCount();
-        const int expected = c.scripted ? 0 : c.rate * 400 / 1000;
-        EXPECT_GE(int(sent.framesSent), expected - expected / 20 - 1);
-        EXPECT_LE(int(sent.framesSent), expected + 1);
+        const Clock::time_point counted = Clock::now();
+        const int rate = c.scripted ? 0 : c.rate;
+        auto frames = [rate](Clock::duration d) {
+            return int(rate * std::chrono::duration_cast<std::chrono::microseconds>(d).count() / 1000000);
+        };
+        const int fewest = frames(read - opened), most = frames(counted - beforeOpen);
+        EXPECT_GE(int(sent.framesSent), fewest - fewest / 20 - 1);
+        EXPECT_LE(int(sent.framesSent), most + 1);
         EXPECT_LE(sent.framesSent - sent.framesLost - got.size(), 2u);
         for (const Parsed &p : got) {
             ASSERT_TRUE(p.valid);
