@@ -30,6 +30,34 @@ void StartRuntime()
     UiTestWhilePopupOpen({});
 }
 
+int ControlInt(int panel, int control)
+{
+    int value = -9999;
+    EXPECT_EQ(GetCtrlVal(panel, control, &value), 0) << "control " << control;
+    return value;
+}
+
+double ControlReal(int panel, int control)
+{
+    double value = -9999;
+    EXPECT_EQ(GetCtrlVal(panel, control, &value), 0) << "control " << control;
+    return value;
+}
+
+std::string ControlText(int panel, int control)
+{
+    char text[256] = "?";
+    EXPECT_EQ(GetCtrlVal(panel, control, text, sizeof text), 0) << "control " << control;
+    return text;
+}
+
+int ControlAttribute(int panel, int control, int attribute)
+{
+    int value = -1;
+    EXPECT_EQ(GetCtrlAttribute(panel, control, attribute, &value), 0) << "control " << control;
+    return value;
+}
+
 std::string ScratchDir(const std::string &name)
 {
     const char *base = std::getenv("ROTORDESK_TEST_TMP");

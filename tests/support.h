@@ -17,6 +17,17 @@ void StartRuntime();
 // and sensor-check records zero).  Panels are not loaded.
 void StartAfresh();
 
+// The controller sends one valid frame and a tick of RECEIVE_TIMER on the
+// current MAIN_PANEL takes it; fails the test when either does not happen.
+void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload);
+
+// What a control holds, read through the runtime; the test fails when the
+// control cannot be read that way.
+int ControlInt(int panel, int control);
+double ControlReal(int panel, int control);
+std::string ControlText(int panel, int control);
+int ControlAttribute(int panel, int control, int attribute);
+
 // A new, empty folder for one test, under the build tree.
 std::string ScratchDir(const std::string &name);
 

@@ -2,6 +2,7 @@
 // into the test programs that use it (not into those over the real hidapi).
 #include "tests/support.h"
 
+#include "app/shell.h"
 #include "calib/calibration.h"
 #include "calib/sensor.h"
 #include "files/para.h"
@@ -11,6 +12,10 @@
 #include "monitor/realtime.h"
 #include "params/config.h"
 #include "sim/sim.h"
+#include "ui/panels.h"
+#include "ui/uitest.h"
+
+#include <gtest/gtest.h>
 
 void StartAfresh()
 {
@@ -27,4 +32,10 @@ void StartAfresh()
     Sensor1Check = Sensor1Record{};
     Sensor2Check = Sensor2Record{};
     Week = Hour = Minute = Second = 0;
+}
+
+void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)
+{
+    ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
 }

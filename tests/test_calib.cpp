@@ -53,10 +53,9 @@ protected:
         UiTestClearPopups();
     }
 
-    static void Deliver(uint16_t command, const Bytes &payload)
+    static void Deliver(uint16_t command, const std::vector<uint8_t> &payload)
     {
-        ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);
-        ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
+        DeliverFrame(command, payload);
     }
     static void SendTick() { ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1); }
     static void SetBoxes(int b1, int b2, int b3, int b4)

@@ -102,16 +102,9 @@ protected:
     }
     static int Enabled(int panel, int control)
     {
-        int enabled = -1;
-        GetCtrlAttribute(panel, control, ATTR_ENABLED, &enabled);
-        return enabled;
+        return ControlAttribute(panel, control, ATTR_ENABLED);
     }
-    static std::string Stats()
-    {
-        char text[128] = "?";
-        GetCtrlVal(MAIN_PANEL, LINK_STATS, text, sizeof text);
-        return text;
-    }
+    static std::string Stats() { return ControlText(MAIN_PANEL, LINK_STATS); }
     static void SwitchOn()
     {
         if (Value(MAIN_PANEL, CONNECT_SWITCH) == 0) {

@@ -99,16 +99,9 @@ protected:
     }
     static int Enabled(int panel, int control)
     {
-        int enabled = -1;
-        GetCtrlAttribute(panel, control, ATTR_ENABLED, &enabled);
-        return enabled;
+        return ControlAttribute(panel, control, ATTR_ENABLED);
     }
-    static std::string Stats()
-    {
-        char text[128] = "?";
-        GetCtrlVal(MAIN_PANEL, LINK_STATS, text, sizeof text);
-        return text;
-    }
+    static std::string Stats() { return ControlText(MAIN_PANEL, LINK_STATS); }
     // Reports written since `from`.
     static std::vector<Bytes> WrittenSince(size_t from)
     {

@@ -55,48 +55,26 @@ protected:
         UiTestClearPopups();
     }
 
-    // The controller sends one frame and the receive loop takes it.
-    static void Deliver(uint16_t command, const Payload &payload)
+    static void Deliver(uint16_t command, const std::vector<uint8_t> &payload)
     {
-        ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);
-        ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
+        DeliverFrame(command, payload);
     }
     static void Frame(const Payload &payload) { Deliver(1, payload); }
 
-    static double Real(int control)
-    {
-        double v = -9999;
-        EXPECT_EQ(GetCtrlVal(MONITOR_PAGE, control, &v), 0);
-        return v;
-    }
-    static int Int(int control)
-    {
-        int v = -9999;
-        EXPECT_EQ(GetCtrlVal(MONITOR_PAGE, control, &v), 0);
-        return v;
-    }
-    static std::string Status()
-    {
-        char text[64] = "?";
-        EXPECT_EQ(GetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, text, sizeof text), 0);
-        return text;
-    }
+    static double Real(int control) { return ControlReal(MONITOR_PAGE, control); }
+    static int Int(int control) { return ControlInt(MONITOR_PAGE, control); }
+    static std::string Status() { return ControlText(MONITOR_PAGE, MONITOR_CALIB_STATUS); }
     static int Attribute(int control, int attribute)
     {
-        int v = -1;
-        EXPECT_EQ(GetCtrlAttribute(MONITOR_PAGE, control, attribute, &v), 0);
-        return v;
+        return ControlAttribute(MONITOR_PAGE, control, attribute);
     }
     static int DimmedCount()
     {
         int n = 0;
         for (int control : GROUP_ON_PAGE)
             n += Attribute(control, ATTR_DIMMED);
-        for (int control : GROUP_ON_MAIN) {
-            int v = -1;
-            EXPECT_EQ(GetCtrlAttribute(MAIN_PANEL, control, ATTR_DIMMED, &v), 0);
-            n += v;
-        }
+        for (int control : GROUP_ON_MAIN)
+            n += ControlAttribute(MAIN_PANEL, control, ATTR_DIMMED);
         for (int control : FREE_BOXES)
             EXPECT_EQ(Attribute(control, ATTR_DIMMED), 0) << "reverse boxes stay free";
         return n;

@@ -36,23 +36,12 @@ protected:
     }
     void TearDown() override { Disconnect(MAIN_PANEL); }
 
-    static void Deliver(uint16_t command, const Payload &payload)
+    static void Deliver(uint16_t command, const std::vector<uint8_t> &payload)
     {
-        ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);
-        ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
+        DeliverFrame(command, payload);
     }
-    static double Real(int control)
-    {
-        double v = -9999;
-        EXPECT_EQ(GetCtrlVal(SENSOR_PAGE, control, &v), 0);
-        return v;
-    }
-    static int Int(int control)
-    {
-        int v = -9999;
-        EXPECT_EQ(GetCtrlVal(SENSOR_PAGE, control, &v), 0);
-        return v;
-    }
+    static double Real(int control) { return ControlReal(SENSOR_PAGE, control); }
+    static int Int(int control) { return ControlInt(SENSOR_PAGE, control); }
     static Payload Sensor2(uint32_t timeOfWeek)
     {
         Payload p(22, 0);
