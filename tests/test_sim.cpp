@@ -720,6 +720,9 @@ TEST(SimStream, AFullBufferLosesTheNewestFramesAndCountsThem)
     ASSERT_NE(dev, nullptr);
     uint8_t buffer[65];
     ASSERT_EQ(hid_read_timeout(dev, buffer, sizeof buffer, 100), 64);  // streaming
+    // Empty the buffer first: on a loaded machine several frames may wait.
+    for (int n = 0; hid_read_timeout(dev, buffer, sizeof buffer, 0) > 0 && n < 1000; n++) {
+    }
     const SimStreamCounters before = SimStreamCount();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the host does not read
