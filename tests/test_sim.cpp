@@ -726,12 +726,19 @@ TEST(SimStream, AFullBufferLosesTheNewestFramesAndCountsThem)
     const SimStreamCounters before = SimStreamCount();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the host does not read
+    // The first read finds the buffer full; frames that arrive while it is
+    // being emptied (a slow build takes more than a millisecond for it)
+    // come on top, one a millisecond.
     int drained = 0;
+    const Clock::time_point drainStart = Clock::now();
     while (hid_read_timeout(dev, buffer, sizeof buffer, 0) > 0 && drained < 1000)
         drained++;
+    const auto drainMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - drainStart).count();
 
     const SimStreamCounters after = SimStreamCount();
-    EXPECT_EQ(drained, SIM_RING_CAPACITY);
+    EXPECT_GE(drained, SIM_RING_CAPACITY);
+    EXPECT_LE(drained, SIM_RING_CAPACITY + int(drainMs) + 1);
     EXPECT_GE(after.framesSent - before.framesSent, 190u);
     EXPECT_EQ(after.framesSent - before.framesSent - (after.framesLost - before.framesLost),
               uint64_t(drained));
