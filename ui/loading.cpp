@@ -373,6 +373,8 @@ int LoadPanel(int parent, const char *fileName, int resource)
         const QString labelName = w->property("labelWidget").toString();
         if (!labelName.isEmpty())
             control->label = top->findChild<QLabel *>(labelName);
+        if (control->label != nullptr)
+            control->label->setBuddy(w);  // assistive technology reads it as the control's label
         control->callback = LookUpCallback(w->property("callback").toString());
         Panel *owner = panel.get();
         if (entry->place == PLACE_PAGE) {
