@@ -17,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDoubleSpinBox>
@@ -54,9 +55,36 @@ QString SpokenText(const QString &text)
 
 using Relations = QList<QPair<QAccessibleInterface *, QAccessible::Relation>>;
 
+// Marks the interfaces made here, to tell them from the toolkit's own.
+class OwnAccessible {
+public:
+    virtual ~OwnAccessible() = default;
+};
+
+// A widget the operator never sees (a timer control): in the tree for want
+// of a way out, but nameless, so that it is not taken for a control.
+class HiddenAccessible : public QAccessibleWidget, public OwnAccessible {
+public:
+    explicit HiddenAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Whitespace) {}
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+    QStringList actionNames() const override { return {}; }
+};
+
+// A panel's window; the toolkit would show a plain widget as a mere filler.
+class WindowAccessible : public QAccessibleWidget, public OwnAccessible {
+public:
+    explicit WindowAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+};
+
 // A control named by its caption, or else by its accessibleName, and
 // labelled by its caption.
-class CaptionedAccessible : public QAccessibleWidget {
+class CaptionedAccessible : public QAccessibleWidget, public OwnAccessible {
 public:
     CaptionedAccessible(QWidget *w, QAccessible::Role role)
         : QAccessibleWidget(w, role), caption_(CaptionOf(w)) {}
@@ -272,7 +300,7 @@ private:
 };
 
 // A selection button: one of a group of radio buttons, checked while lit.
-class SelectionAccessible : public QAccessibleWidget {
+class SelectionAccessible : public QAccessibleWidget, public OwnAccessible {
 public:
     explicit SelectionAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
 
@@ -317,6 +345,8 @@ QAccessibleInterface *PanelAccessibleFactory(const QString &className, QObject *
     auto *w = static_cast<QWidget *>(object);
     if (className == QLatin1String("Led"))
         return new LampAccessible(w);
+    if (className == QLatin1String("TimerCtrl"))
+        return new HiddenAccessible(w);
     if (className == QLatin1String("AirframeView"))
         return new CaptionedAccessible(w, QAccessible::Graphic);
     if (className == QLatin1String("QLabel")) {
@@ -334,12 +364,31 @@ QAccessibleInterface *PanelAccessibleFactory(const QString &className, QObject *
         return static_cast<QComboBox *>(w)->isEditable() ? nullptr : new RingAccessible(w);
     if (className == QLatin1String("QRadioButton"))
         return new SelectionAccessible(w);
-    // A panel is a plain widget of its own: a window, which the toolkit
-    // would show as a mere filler.
     if (className == QLatin1String("QWidget") && w->isWindow() &&
         w->metaObject() == &QWidget::staticMetaObject)
-        return new QAccessibleWidget(w, QAccessible::Window);
+        return new WindowAccessible(w);
     return nullptr;
+}
+
+// Whether the factory above gives `w` an interface of its own, judged by
+// the widget as it stands now.
+bool HasOwnInterface(QWidget *w)
+{
+    for (const QMetaObject *meta = w->metaObject(); meta != nullptr; meta = meta->superClass()) {
+        const QLatin1String name(meta->className());
+        if (name == QLatin1String("Led") || name == QLatin1String("TimerCtrl") ||
+            name == QLatin1String("AirframeView") || name == QLatin1String("QRadioButton"))
+            return true;
+        if (name == QLatin1String("QLabel"))
+            return w->property("display").isValid();
+        if (name == QLatin1String("NumericBox"))
+            return static_cast<QAbstractSpinBox *>(w)->isReadOnly();
+        if (name == QLatin1String("QComboBox"))
+            return !static_cast<QComboBox *>(w)->isEditable();
+        if (name == QLatin1String("QWidget"))
+            return w->isWindow() && w->metaObject() == &QWidget::staticMetaObject;
+    }
+    return false;
 }
 
 // ---- the guard in front of the AT-SPI adaptor --------------------------------
@@ -485,16 +534,20 @@ public:
     {
         if (adaptor_ == nullptr)
             return false;
-        if (message.interface() == PROPERTIES)
+        const QString interface = message.interface();
+        if (interface == PROPERTIES)
             return HandleProperties(message, connection);
-        const InterfaceDescription *known = Known(message.interface(), message.path());
-        if (known != nullptr) {
-            const auto method = known->methods.find(message.member());
-            if (method != known->methods.end() && method->second != message.signature())
-                return Refuse(message, connection, QDBusError::InvalidArgs,
-                              QStringLiteral("%1.%2 takes (%3)")
-                                  .arg(message.interface(), message.member(), method->second));
-        }
+        if (interface.startsWith(QLatin1String("org.freedesktop.DBus.")))
+            return adaptor_->handleMessage(message, connection);  // introspection: the bus's own
+        const InterfaceDescription *described = Described(message.path(), interface);
+        if (described == nullptr)
+            return Refuse(message, connection, QDBusError::UnknownInterface,
+                          QStringLiteral("no interface %1 here").arg(interface));
+        const auto method = described->methods.find(message.member());
+        if (method != described->methods.end() && method->second != message.signature())
+            return Refuse(message, connection, QDBusError::InvalidArgs,
+                          QStringLiteral("%1.%2 takes (%3)")
+                              .arg(interface, message.member(), method->second));
         return adaptor_->handleMessage(message, connection);
     }
 
@@ -513,29 +566,34 @@ private:
             return Refuse(message, connection, QDBusError::InvalidArgs,
                           QStringLiteral("%1.%2 takes (%3)").arg(PROPERTIES, member, wanted));
         const QList<QVariant> arguments = message.arguments();
+        const QString interface = arguments[0].toString();
+        const InterfaceDescription *described = Described(message.path(), interface);
+        if (described == nullptr)
+            return Refuse(message, connection, QDBusError::UnknownInterface,
+                          QStringLiteral("no interface %1 here").arg(interface));
         if (member == QLatin1String("GetAll"))
-            return AnswerGetAll(message, connection, arguments[0].toString());
-        if (member == QLatin1String("Set") && arguments[0].toString() == APPLICATION &&
-            arguments[1].toString() == QLatin1String("Id"))
+            return AnswerGetAll(message, connection, interface, *described);
+        if (!described->properties.contains(arguments[1].toString()))
+            return Refuse(message, connection, QDBusError::UnknownProperty,
+                          QStringLiteral("no property %1.%2").arg(interface, arguments[1].toString()));
+        if (member == QLatin1String("Set") && interface == APPLICATION &&
+            arguments[1].toString() == QLatin1String("Id")) {
             applicationId_ = qvariant_cast<QDBusVariant>(arguments[2]).variant().toInt();
+            idLearnt_ = true;
+        }
         return adaptor_->handleMessage(message, connection);
     }
 
     // Every property of one interface, computed as the adaptor computes
     // each one for Get.
     bool AnswerGetAll(const QDBusMessage &message, const QDBusConnection &connection,
-                      const QString &interface)
+                      const QString &interface, const InterfaceDescription &described)
     {
         QAccessibleInterface *object = ObjectAt(message.path());
         if (object == nullptr)
             return false;  // no such object: the bus says so
-        const ObjectDescription description = ParseIntrospection(adaptor_->introspect(message.path()));
-        const auto found = description.find(interface);
-        if (found == description.end())
-            return Refuse(message, connection, QDBusError::UnknownInterface,
-                          QStringLiteral("no interface %1 here").arg(interface));
         QVariantMap values;
-        for (const QString &property : found->second.properties) {
+        for (const QString &property : described.properties) {
             const QVariant value = PropertyValue(object, interface, property, connection);
             if (value.isValid())
                 values.insert(property, value);
@@ -580,17 +638,20 @@ private:
         return {};
     }
 
-    // The adaptor's description of an interface, learnt from the first
-    // object that has it (the description is the same for every object).
-    const InterfaceDescription *Known(const QString &interface, const QString &path)
+    // The adaptor's description of one interface of the object at `path`;
+    // nullptr when the object has no such interface (or there is no such
+    // object).  An object keeps its interfaces for as long as it lives, so
+    // each one is described once.
+    const InterfaceDescription *Described(const QString &path, const QString &interface)
     {
-        auto found = known_.find(interface);
-        if (found == known_.end() && !interface.isEmpty()) {
-            for (auto &[name, description] : ParseIntrospection(adaptor_->introspect(path)))
-                known_.emplace(name, description);
-            found = known_.find(interface);
+        auto object = described_.find(path);
+        if (object == described_.end()) {
+            if (described_.size() >= MAX_DESCRIBED)
+                described_.clear();  // objects of panels long discarded
+            object = described_.emplace(path, ParseIntrospection(adaptor_->introspect(path))).first;
         }
-        return found == known_.end() ? nullptr : &found->second;
+        const auto found = object->second.find(interface);
+        return found == object->second.end() ? nullptr : &found->second;
     }
 
     static bool Refuse(const QDBusMessage &message, const QDBusConnection &connection,
@@ -599,12 +660,68 @@ private:
         return connection.send(message.createErrorReply(error, text));
     }
 
+public:
+    // The id the registry gave the program, as the adaptor holds it; the
+    // registry sets it while the adaptor registers, before the guard stands
+    // in its place.  An id the registry sets later stands.
+    void TakeApplicationId(int id)
+    {
+        if (!idLearnt_)
+            applicationId_ = id;
+        idLearnt_ = true;
+    }
+
+private:
+    enum { MAX_DESCRIBED = 4096 };
     QPointer<QDBusVirtualObject> adaptor_;
-    ObjectDescription known_;
+    std::map<QString, ObjectDescription> described_;  // by object path
     int applicationId_ = 0;  // what the registry set; the adaptor answers Get with the same
+    bool idLearnt_ = false;
 };
 
 QPointer<AtSpiGuard> guard;
+
+// Asks the adaptor, over the bus and from a connection of its own (a call
+// to the program's own name on its own connection would be answered inside
+// the call), which id the registry gave the program, for the guard.
+void AskApplicationId(const QString &program)
+{
+    const auto ask = [program](const QString &address) {
+        const QString name = QStringLiteral("rotordesk-a11y-id");
+        QDBusConnection probe = QDBusConnection::connectToBus(address, name);
+        QDBusMessage get = QDBusMessage::createMethodCall(program, ROOT_PATH, PROPERTIES,
+                                                          QStringLiteral("Get"));
+        get << APPLICATION << QStringLiteral("Id");
+        auto *watcher = new QDBusPendingCallWatcher(probe.asyncCall(get), guard.data());
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [name](QDBusPendingCallWatcher *call) {
+                             const QDBusMessage reply = call->reply();
+                             if (guard != nullptr && reply.type() == QDBusMessage::ReplyMessage &&
+                                 !reply.arguments().isEmpty())
+                                 guard->TakeApplicationId(
+                                     qvariant_cast<QDBusVariant>(reply.arguments()[0]).variant().toInt());
+                             call->deleteLater();
+                             QDBusConnection::disconnectFromBus(name);
+                         });
+    };
+    // The accessibility bus's address, where the toolkit finds it too.
+    if (const QByteArray address = qgetenv("AT_SPI_BUS_ADDRESS"); !address.isEmpty()) {
+        ask(QString::fromLocal8Bit(address));
+        return;
+    }
+    QDBusMessage getAddress = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(getAddress), guard.data());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [ask](QDBusPendingCallWatcher *call) {
+                         const QDBusMessage reply = call->reply();
+                         call->deleteLater();
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             ask(reply.arguments()[0].toString());
+                     });
+}
 
 // Puts the guard in the adaptor's place, once Qt's bridge has put the
 // adaptor on the accessibility bus.
@@ -620,12 +737,13 @@ void GuardAtSpiBus()
         return;
     auto *fresh = new AtSpiGuard(adaptor, adaptor);
     bus.unregisterObject(ACCESSIBLE_PATH, QDBusConnection::UnregisterNode);
-    if (bus.registerVirtualObject(ACCESSIBLE_PATH, fresh, QDBusConnection::SubPath)) {
-        guard = fresh;
-    } else {
+    if (!bus.registerVirtualObject(ACCESSIBLE_PATH, fresh, QDBusConnection::SubPath)) {
         bus.registerVirtualObject(ACCESSIBLE_PATH, adaptor, QDBusConnection::SubPath);
         delete fresh;
+        return;
     }
+    guard = fresh;
+    AskApplicationId(bus.baseService());
 }
 
 // Qt's bridge becomes active before it registers its adaptor, in the same
@@ -655,6 +773,24 @@ void InstallAccessibility()
     QAccessible::installActivationObserver(&watcher);
     if (QAccessible::isActive())
         QTimer::singleShot(0, GuardAtSpiBus);
+}
+
+void AdoptAccessibleInterfaces(QWidget *top)
+{
+    // The toolkit makes a widget's interface as soon as the widget
+    // announces a change, which it does while the form is still being
+    // built, before the properties that decide the interface are set; such
+    // an early interface is dropped so that the next question makes the
+    // right one.
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : widgets) {
+        if (!HasOwnInterface(w))
+            continue;
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(w);
+        if (made != nullptr && dynamic_cast<OwnAccessible *>(made) == nullptr)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 void AnnounceDisplayText(QLabel *display, const QString &before)

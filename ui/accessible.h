@@ -25,9 +25,14 @@ namespace ui_runtime {
 //   ring                combo box named by its caption, its value the item
 //   airframe diagram    image
 //   panel window        frame
+//   timer control       nameless and invisible (the operator never sees it)
 // Every one of them is named by its caption's text, or else by its
 // `accessibleName`.
 void InstallAccessibility();
+
+// Makes sure that the controls of the panel `top`, just built, have the
+// interfaces above, whatever the toolkit made for them while it built them.
+void AdoptAccessibleInterfaces(QWidget *top);
 
 // Tells assistive technology that `display` now shows a new text, after
 // `before`; nothing happens while no assistive technology listens.

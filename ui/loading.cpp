@@ -4,6 +4,7 @@
 // loaded panels, their tab pages and controls.
 #include "ui/runtime.h"
 
+#include "ui/accessible.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
@@ -386,6 +387,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
         owner->controls[entry->id] = std::move(control);
     }
 
+    AdoptAccessibleInterfaces(top.get());
     top->installEventFilter(runtime.eventFilter);
     const int handle = panel->handle;
     runtime.panels[handle] = std::move(panel);
