@@ -75,6 +75,21 @@ std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
 // The name the control gives assistive technology (its accessibleName).
 std::string UiTestAccessibleName(int panel, int control);
+
+// What assistive technology learns of a control, or of a panel's window
+// (control 0), from its accessible interface.
+struct UiAccessibleView {
+    bool exists = false;      // the control (or panel) exists
+    std::string role;         // the toolkit's role name: "CheckBox", "StaticText", ...
+    std::string name;
+    std::string text;         // the text it shows (text interface), or its value text
+    bool hasValue = false;    // offers a value interface
+    double value = 0;
+    bool checked = false;
+    bool readOnly = false;
+    std::string labelledBy;   // the name of the control's label, if it has one
+};
+UiAccessibleView UiTestAccessible(int panel, int control);
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
