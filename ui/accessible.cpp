@@ -640,18 +640,26 @@ private:
 
     // The adaptor's description of one interface of the object at `path`;
     // nullptr when the object has no such interface (or there is no such
-    // object).  An object keeps its interfaces for as long as it lives, so
-    // each one is described once.
+    // object).  An object keeps its interfaces for as long as it lives, and
+    // the adaptor describes an interface alike for every object, so each
+    // object's list of interfaces and each interface are learnt once.
     const InterfaceDescription *Described(const QString &path, const QString &interface)
     {
-        auto object = described_.find(path);
-        if (object == described_.end()) {
-            if (described_.size() >= MAX_DESCRIBED)
-                described_.clear();  // objects of panels long discarded
-            object = described_.emplace(path, ParseIntrospection(adaptor_->introspect(path))).first;
+        auto object = interfacesAt_.find(path);
+        if (object == interfacesAt_.end()) {
+            if (interfacesAt_.size() >= MAX_OBJECTS_KNOWN)
+                interfacesAt_.clear();  // objects of panels long discarded
+            QStringList names;
+            for (auto &[name, description] : ParseIntrospection(adaptor_->introspect(path))) {
+                names << name;
+                interfaces_.emplace(name, std::move(description));
+            }
+            object = interfacesAt_.emplace(path, names).first;
         }
-        const auto found = object->second.find(interface);
-        return found == object->second.end() ? nullptr : &found->second;
+        if (!object->second.contains(interface))
+            return nullptr;
+        const auto found = interfaces_.find(interface);
+        return found == interfaces_.end() ? nullptr : &found->second;
     }
 
     static bool Refuse(const QDBusMessage &message, const QDBusConnection &connection,
@@ -672,9 +680,10 @@ public:
     }
 
 private:
-    enum { MAX_DESCRIBED = 4096 };
+    enum { MAX_OBJECTS_KNOWN = 4096 };
     QPointer<QDBusVirtualObject> adaptor_;
-    std::map<QString, ObjectDescription> described_;  // by object path
+    ObjectDescription interfaces_;                 // every interface met, by name
+    std::map<QString, QStringList> interfacesAt_;  // the interfaces of each object, by path
     int applicationId_ = 0;  // what the registry set; the adaptor answers Get with the same
     bool idLearnt_ = false;
 };
@@ -797,13 +806,9 @@ void AnnounceDisplayText(QLabel *display, const QString &before)
 {
     if (!QAccessible::isActive() || display->text() == before)
         return;
+    // One event for the text; a client reads the value anew when it asks.
     QAccessibleTextUpdateEvent text(display, 0, before, display->text());
     QAccessible::updateAccessibility(&text);
-    const QString kind = display->property("display").toString();
-    if (kind == QLatin1String("int") || kind == QLatin1String("real")) {
-        QAccessibleValueChangeEvent value(display, display->text().toDouble());
-        QAccessible::updateAccessibility(&value);
-    }
 }
 
 void AnnounceLampState(QWidget *led)
