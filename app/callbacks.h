@@ -7,9 +7,6 @@
 
 #include "ui/ui.h"
 
-#define ROTORDESK_CALLBACK(name) \
-    int name(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
-
 // app: start-up, panel set, airframe windows, language
 ROTORDESK_CALLBACK(ExitSystem);
 ROTORDESK_CALLBACK(AircraftType1); ROTORDESK_CALLBACK(AircraftType2);

@@ -14,7 +14,7 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/realtime.h"
-#include "params/config.h"
+#include "params/readback.h"
 #include "ui/panels.h"
 
 enum {

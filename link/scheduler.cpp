@@ -6,7 +6,7 @@
 #include "app/shell.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
-#include "params/config.h"
+#include "params/pages.h"
 #include "ui/panels.h"
 
 enum {

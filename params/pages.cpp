@@ -1,6 +1,8 @@
 // The parameter block on the pages: which numeric shows which field, the
 // values going onto BASIC_PAGE and GAIN_PAGE and coming back, and the
-// configuration write.  See config.h.
+// configuration write.  See pages.h.
+#include "params/pages.h"
+
 #include "params/config.h"
 
 #include "app/shell.h"

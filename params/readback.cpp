@@ -1,6 +1,9 @@
 // The configuration reply: the command-5 branch of the receive loop.  See
-// config.h.
+// readback.h.
+#include "params/readback.h"
+
 #include "params/config.h"
+#include "params/pages.h"
 
 #include "app/messages.h"
 #include "app/shell.h"

@@ -3,7 +3,6 @@
 // (for settings files) and ConfigData (for the next write); nothing is sent.
 #include "params/selectors.h"
 
-#include "app/callbacks.h"
 #include "app/shell.h"
 #include "files/para.h"
 #include "params/config.h"
