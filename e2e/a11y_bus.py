@@ -119,9 +119,11 @@ def tree(app, expected):
     nodes = everything(app)
     by_ref = {node.ref: node for node in nodes}
     parent_of = {child.ref: node for node in nodes for child in node.children}
-    windows = [child for child in app.children]
-    if not windows or windows[0].role != "frame":
-        faults.append(f"the main window is {windows[0].role if windows else 'missing'}, not a frame")
+    if not app.children:
+        faults.append("the program shows no window")
+    for window in app.children:
+        if window.role != "frame":
+            faults.append(f"the window {window.name!r} is a {window.role}, not a frame")
     interfaces_of = {}
     for node in nodes:
         ok, interfaces = ask(node, ACCESSIBLE, "GetInterfaces")

@@ -32,8 +32,8 @@ python=/usr/bin/python3
 SCENARIOS=(
   "demo $demo_program start connect link read type_value write save language exit"
   "no_controller $real_program start usb_message exit"
-  "a11y_zh $demo_program start accessible_tree accessible_sweep exit"
-  "a11y_en $demo_program english start accessible_tree accessible_sweep exit"
+  "a11y_zh $demo_program start airframe_window accessible_tree accessible_sweep exit"
+  "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep exit"
 )
 wanted_scenarios=("${@:4}")
 [ ${#wanted_scenarios[@]} -eq 0 ] && wanted_scenarios=(demo no_controller)
@@ -49,7 +49,7 @@ declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_pag
                [hexa_x]="六旋翼X型" [monitor_page]="监控"
                [language_select]="语言 / Language" [battery]="电池类型" [readout_1]="读数 1"
                [level_lamp_18]="等级指示灯 18" [countdown]="请大范围拨动遥杆"
-               [quad_x_diagram]="四旋翼X型示意图")
+               [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型")
 declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
                [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
                [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
@@ -58,7 +58,7 @@ declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_pag
                [hexa_x]="Hexa X" [monitor_page]="Monitor"
                [language_select]="语言 / Language" [battery]="Battery type" [readout_1]="Readout 1"
                [level_lamp_18]="Level lamp 18" [countdown]="Large Range Moving Stick"
-               [quad_x_diagram]="Quad X diagram")
+               [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -219,7 +219,7 @@ step_start() {
   wait_until 30 main_window || { fail "no window of the program appeared"; return 1; }
   log "main window $(main_window): $(xdotool getwindowgeometry "$(main_window)" | tr -s '\n ' ' ')"
   wait_shown "$(name exit)" "push button" || return 1
-  shot "$scenario-start-zh"
+  shot "$scenario-start-${shown_language,,}"
   [ "$had_preference" = 1 ] || [ ! -e "$preference" ] || fail "start-up created the preference file"
 }
 
@@ -228,6 +228,19 @@ step_start() {
 step_english() {
   printf 'lange=2\0\0\0' >"$preference" || fail "cannot write $preference"
   shown_language=EN
+}
+
+# A double click on the Quad X diagram of the basic page opens its airframe
+# window beside the main window.
+step_airframe_window() {
+  local box x y w h
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name quad_x_diagram)" image || return 1
+  box="$(where "$(name quad_x_diagram)" image)" || return 1
+  read -r x y w h <<<"$box"
+  move_pointer $((x + w / 2)) $((y + h / 2))
+  xdotool click --repeat 2 --delay 60 1
+  wait_shown "$(name quad_x_window)" frame
 }
 
 # What a screen reader finds: every control named, with a fitting role and
