@@ -87,13 +87,13 @@ public:
 class CaptionedAccessible : public QAccessibleWidget, public OwnAccessible {
 public:
     CaptionedAccessible(QWidget *w, QAccessible::Role role)
-        : QAccessibleWidget(w, role), caption_(CaptionOf(w)) {}
+        : QAccessibleWidget(w, role) {}
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name) {
-            if (caption_ != nullptr && !caption_->text().isEmpty())
-                return SpokenText(caption_->text());
+            if (QLabel *caption = Caption(); caption != nullptr && !caption->text().isEmpty())
+                return SpokenText(caption->text());
             if (!widget()->accessibleName().isEmpty())
                 return widget()->accessibleName();
         }
@@ -103,9 +103,9 @@ public:
     Relations relations(QAccessible::Relation match) const override
     {
         Relations found = QAccessibleWidget::relations(match);
-        if ((match & QAccessible::Label) == 0 || caption_ == nullptr)
+        if ((match & QAccessible::Label) == 0 || Caption() == nullptr)
             return found;
-        QAccessibleInterface *caption = QAccessible::queryAccessibleInterface(caption_.data());
+        QAccessibleInterface *caption = QAccessible::queryAccessibleInterface(Caption());
         for (const auto &relation : found)
             if (relation.first == caption && relation.second == QAccessible::Label)
                 return found;
@@ -114,8 +114,17 @@ public:
         return found;
     }
 
-protected:
-    QPointer<QLabel> caption_;
+private:
+    // The caption, looked for when first needed: the interface may be made
+    // while the form is being built, before the caption exists.
+    QLabel *Caption() const
+    {
+        if (caption_ == nullptr)
+            caption_ = CaptionOf(widget());
+        return caption_;
+    }
+
+    mutable QPointer<QLabel> caption_;
 };
 
 // An LED: a check box the operator cannot change, checked while lit.
