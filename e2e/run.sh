@@ -298,13 +298,21 @@ step_link() {
     sleep 0.05  # the next moment, not a condition: the lamp toggles with each frame
   done
   [ "${changed:-0}" -gt 0 ] || fail "the receive lamp looks the same in 11 screenshots"
+  # A screen reader hears it blink too: the lamp is checked while lit.
+  local lit_seen=0 dark_seen=0
+  for tries in $(seq 40); do
+    if has_state checked "$(name link_led)" "check box"; then lit_seen=1; else dark_seen=1; fi
+    [ $((lit_seen + dark_seen)) -eq 2 ] && break
+  done
+  [ $((lit_seen + dark_seen)) -eq 2 ] ||
+    fail "the receive lamp reads $([ $lit_seen = 1 ] && echo checked || echo unchecked) in 40 readings"
   stats_counted() {
     stats="$(a11y text "$(name link_stats)" label)" &&
       grep -qE "^[1-9][0-9]* $(name frames) · 0 " <<<"$stats"
   }
   wait_until 10 stats_counted ||
     fail "the link statistics show <$stats>, expected frames per second and 0 invalid"
-  log "lamp: $changed pixels changed; statistics: $stats"
+  log "lamp: $changed pixels changed, read lit and dark after $tries readings; statistics: $stats"
 }
 
 # Reading the configuration: the message says so, and the basic page shows
