@@ -23,10 +23,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPointer>
-#include <QRadioButton>
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
