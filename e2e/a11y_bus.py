@@ -141,6 +141,9 @@ def tree(app, expected):
             faults.append(f"{where}: a named control shown as a mere filler")
         if node.role in CONTROL_ROLES and not node.name:
             faults.append(f"{node.role} at {node.ref[1]} has no name")
+        # A lamp is a check box the pilot cannot switch, and says so.
+        if node.role == "check box" and "focusable" not in states and "read-only" not in states:
+            faults.append(f"{where}: a check box out of reach that does not say it is read-only")
         if node.role == "spin button":
             ok, value = ask(node, PROPERTIES, "Get", "(ss)", [VALUE, "CurrentValue"])
             if not ok:
