@@ -52,6 +52,12 @@ ROTORDESK_CALLBACK(SetVertiVelocity);
 ROTORDESK_CALLBACK(SetGimbalRoll);
 ROTORDESK_CALLBACK(SetGimbalPitch);
 ROTORDESK_CALLBACK(ResumeFactory);
+ROTORDESK_CALLBACK(SetByteSetting);
+ROTORDESK_CALLBACK(SetGainSettingA);
+ROTORDESK_CALLBACK(SetGainSettingB);
+ROTORDESK_CALLBACK(VerifyConfigData);
+ROTORDESK_CALLBACK(VerifyTimer);
+ROTORDESK_CALLBACK(CancelPendingCommand);
 
 // files: settings files
 ROTORDESK_CALLBACK(LoadConfigFile);

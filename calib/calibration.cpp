@@ -41,7 +41,7 @@ void SendCalibration(uint8_t code)
 int SetPendingOnCommit(int event, uint8_t code)
 {
     if (event == EVENT_COMMIT)
-        CalibFlag = code;
+        SetPendingCommand(code);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "link/frame.h"
 #include "monitor/realtime.h"
 #include "params/config.h"
+#include "params/controller.h"
 #include "ui/panels.h"
 
 enum {
@@ -104,6 +105,7 @@ static void Acknowledgement(void)
         CalibrationFinished();
         break;
     case ACK_CONFIG_WRITE:
+        ConfirmConfigWrite();
         ShowMessage(MSG_WRITE_SUCCESSFUL);
         break;
     case ACK_RESET:

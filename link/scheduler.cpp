@@ -7,6 +7,9 @@
 #include "calib/calibration.h"
 #include "link/frame.h"
 #include "params/config.h"
+#include "ui/ui.h"
+
+#include <cstdio>
 #include "ui/panels.h"
 
 enum {
@@ -27,19 +30,46 @@ uint8_t sensorCheckEnable;
 static uint8_t sensorRequestTurn;
 
 // A pending-command code and the sender the send timer calls for it.
+// To add a command: its row, with the name PENDING_STATUS shows for it.
 struct PendingCommand {
     uint8_t code;
     void (*send)(void);
+    const char *englishName;
+    const char *chineseName;
 };
 
 static const PendingCommand PENDING_COMMANDS[] = {
-    {1, Send_CalibCompass},
-    {4, Send_CalibRange},
-    {5, Send_CalibRev},
-    {6, Send_CalibCenter},
-    {PENDING_CONFIG_READ, Req_ConfigData},
-    {PENDING_CONFIG_WRITE, Send_Config},
+    {1, Send_CalibCompass, "compass calibration", "罗盘校准"},
+    {4, Send_CalibRange, "stick range calibration", "遥控器行程校准"},
+    {5, Send_CalibRev, "channel reverse calibration", "正反舵校准"},
+    {6, Send_CalibCenter, "stick centre calibration", "中点校准"},
+    {PENDING_CONFIG_READ, Req_ConfigData, "configuration read", "读取参数"},
+    {PENDING_CONFIG_WRITE, Send_Config, "configuration write", "写入参数"},
 };
+
+void ShowPendingCommand(void)
+{
+    const PendingCommand *waiting = nullptr;
+    for (const PendingCommand &pending : PENDING_COMMANDS)
+        if (pending.code == CalibFlag)
+            waiting = &pending;
+    char text[96] = "";
+    if (waiting != nullptr) {
+        if (LanguageSetting == LANGUAGE_ENGLISH)
+            std::snprintf(text, sizeof text, "Waiting to send: %s", waiting->englishName);
+        else
+            std::snprintf(text, sizeof text, "等待发送：%s", waiting->chineseName);
+    }
+    SetCtrlVal(MAIN_PANEL, PENDING_STATUS, text);
+    SetCtrlAttribute(MAIN_PANEL, PENDING_STATUS, ATTR_VISIBLE, waiting != nullptr ? 1 : 0);
+    SetCtrlAttribute(MAIN_PANEL, PENDING_CANCEL_BUTTON, ATTR_VISIBLE, waiting != nullptr ? 1 : 0);
+}
+
+void SetPendingCommand(uint8_t code)
+{
+    CalibFlag = code;
+    ShowPendingCommand();
+}
 
 static void SendRequest(uint16_t command, uint8_t subCode)
 {
@@ -89,6 +119,7 @@ static void SendPendingCommand(void)
             // the receive loop notices first.
             if (FrameWriteFailed == 1 && CalibFlag == 0)
                 CalibFlag = pending.code;
+            ShowPendingCommand();
             return;
         }
     }
@@ -121,7 +152,7 @@ int ReadConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_READ;
+        SetPendingCommand(PENDING_CONFIG_READ);
     else
         Req_ConfigData();
     return 0;
@@ -132,9 +163,16 @@ int SendConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_WRITE;
+        SetPendingCommand(PENDING_CONFIG_WRITE);
     else
         Send_Config();
+    return 0;
+}
+
+int CancelPendingCommand(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SetPendingCommand(0);
     return 0;
 }
 

@@ -21,6 +21,14 @@ extern uint8_t CalibFlag;
 // by turns), else 0.
 extern uint8_t sensorCheckEnable;
 
+// Shows on MAIN_PANEL which command waits in CalibFlag ("Waiting to send:
+// compass calibration" / "等待发送：罗盘校准") with PENDING_CANCEL_BUTTON
+// beside it, or hides both when nothing (or an unknown code) waits.
+void ShowPendingCommand(void);
+
+// Puts `code` into CalibFlag (0 empties it) and shows it.
+void SetPendingCommand(uint8_t code);
+
 // Requests and the restart, each sent at once as one frame built in
 // TxBuffer (nothing while disconnected: FrameData drops it).
 void Req_ConfigData(void);    // command 0, payload 05 00
@@ -40,6 +48,7 @@ void Send_Reset(void);        // command 6, payload 00 00
 //                    Req_ConfigData at once.
 //   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE, else
 //                    Send_Config at once.
+//   CancelPendingCommand  PENDING_CANCEL_BUTTON commit: CalibFlag emptied.
 //   ResetSystem      RESET_BUTTON commit: Send_Reset at once, CalibFlag kept.
 //   CheckSensor      CHECK_SENSOR_BUTTON commit: CONFIG_TABS hidden,
 //                    SENSOR_TABS shown, sensorCheckEnable 1.

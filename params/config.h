@@ -59,6 +59,11 @@ enum FieldKind {
 // that is not finite gives 0.
 uint16_t ControlToField(float shown, unsigned scale, FieldKind kind);
 
+// The whole number that ControlToField takes its low bits from, uncut:
+// truncated toward zero, saturated far beyond every field's range; NaN
+// gives 0.
+int64_t ControlToWhole(float shown, unsigned scale);
+
 // Field to control: the field's bits taken as an integer (zero-extended,
 // or sign-extended for FIELD_S16) divided by `scale` in double precision.
 double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind);
@@ -82,9 +87,10 @@ void ShowConfigOnPages(int withInfo);
 
 // Takes the value of one numeric of the pages into its ConfigData field by
 // ControlToField and writes the field back into the numeric by
-// FieldToControl, so the numeric shows exactly what the field holds.
-//   control  one of BASIC_LOW_VOLTAGE, BASIC_LANDING_VOLTAGE and the seven
-//            gain, velocity and gimbal numerics of GAIN_PAGE
+// FieldToControl, so the numeric shows exactly what the field holds.  A
+// whole-number numeric (BASIC_BYTE_SETTING, GAIN_SETTING_A, GAIN_SETTING_B)
+// first takes its value to the nearest whole number: 2.7 becomes 3.
+//   control  any numeric of the page values
 // Returns 0, or -1 (nothing changed) for any other control.
 int EditConfigNumeric(int control);
 
@@ -94,10 +100,15 @@ int EditConfigNumeric(int control);
 //      becomes 1 (ConfigData only; Para and the buttons stay);
 //   2. the twelve numerics into their fields by ControlToField;
 //   3. opaqueBytes cleared;
-//   4. packed into TxBuffer and handed to FrameData.
+//   4. sent by SendConfigWrite.
 // The information values are neither read nor changed.  While disconnected
 // ConfigData is updated all the same and nothing is sent.
 void Send_Config(void);
+
+// Packs ConfigData as the configuration write into TxBuffer and hands it to
+// FrameData (command 5, 38 bytes), and remembers it as the write that the
+// controller's next acknowledgement of code 5 confirms.
+void SendConfigWrite(void);
 
 // The command-5 branch of the receive loop: decodes the configuration reply
 // held in Com (payload at rxReport + 6, length rxLength).
@@ -109,6 +120,9 @@ void Send_Config(void);
 // the limits of both voltage numerics; "Read Successful！" or
 // "参数读取成功！" is shown and 1 returned, so that the loop goes on to its
 // common tail (the link LED toggle).
+// While a Verify waits for its answer (VerifyPending), the reply is compared
+// with the pages instead (VerifyReply) and changes no page and neither
+// record's values on the pages.
 // Every numeric ends holding the reply's value: a voltage that lies outside
 // the limits in force (an earlier battery type's, or the new window for a
 // landing voltage outside it) widens them just enough to hold it.

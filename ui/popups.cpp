@@ -55,6 +55,29 @@ int MessagePopup(const char *title, const char *message)
     return 0;
 }
 
+int ConfirmPopup(const char *title, const char *message)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    const QString titleText = QString::fromUtf8(title != nullptr ? title : "");
+    const QString messageText = QString::fromUtf8(message != nullptr ? message : "");
+    FlushDisplay();
+    ++runtime.busy;
+    bool yes = false;
+    if (recorder != nullptr) {
+        yes = recorder->AnswerConfirm(titleText.toStdString(), messageText.toStdString());
+    } else {
+        QMessageBox box(QMessageBox::Question, titleText, messageText,
+                        QMessageBox::Yes | QMessageBox::No, PopupParent());
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.setWindowModality(Qt::ApplicationModal);
+        yes = box.exec() == QMessageBox::Yes;
+    }
+    --runtime.busy;
+    return yes ? 1 : 0;
+}
+
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
                     const char *fileTypeList, const char *title, int buttonLabel,
                     int restrictDirectory, int restrictExtension, int allowCancel,

@@ -30,6 +30,7 @@ struct Seam {
     std::vector<UiTestPopup> popups;
     std::function<void()> whilePopupOpen;
     std::deque<FileAnswer> fileAnswers;
+    std::deque<int> confirmAnswers;
     std::vector<UiTestFileDialog> fileDialogs;
 };
 
@@ -68,6 +69,18 @@ struct SeamRecorder : PopupRecorder {
         *path = answer.path;
         return !answer.cancel;
     }
+
+    bool AnswerConfirm(const std::string &title, const std::string &text) override
+    {
+        seam.popups.push_back({title, text});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+        if (seam.confirmAnswers.empty())
+            return false;
+        const int yes = seam.confirmAnswers.front();
+        seam.confirmAnswers.pop_front();
+        return yes != 0;
+    }
 };
 
 SeamRecorder recorder;
@@ -78,6 +91,7 @@ void UiTestEnable(int on) { InstallPopupRecorder(on != 0 ? &recorder : nullptr);
 
 const std::vector<UiTestPopup> &UiTestPopups() { return seam.popups; }
 void UiTestClearPopups() { seam.popups.clear(); }
+void UiTestAnswerNextConfirm(int yes) { seam.confirmAnswers.push_back(yes); }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
 
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
@@ -231,6 +245,24 @@ std::string UiTestAccessibleName(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
     return w == nullptr ? std::string() : w->accessibleName().toStdString();
+}
+
+std::string UiTestAccessibleDescription(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w == nullptr ? std::string() : w->accessibleDescription().toStdString();
+}
+
+std::string UiTestToolTip(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w == nullptr ? std::string() : w->toolTip().toStdString();
+}
+
+bool UiTestMarked(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w != nullptr && w->styleSheet().contains(QLatin1String("dashed"));
 }
 
 void UiTestFlush() { UiFlushDisplay(); }
