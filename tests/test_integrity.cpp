@@ -176,20 +176,44 @@ TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
                 ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
             }
             ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
+            // the monitor's last readouts and a calibration under way, the
+            // sensor page's last values
+            Bytes frame(29);
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = uint8_t(3 * i + 1);
+            frame[27] = 0x04;  // bit 10: a calibration runs
+            frame[28] = 129;
+            DeliverFrame(1, frame);
+            DeliverFrame(2, Bytes(31, 0x21));
+            auto monitorAndSensor = [] {
+                return std::vector<double>{
+                    ControlReal(MONITOR_PAGE, MONITOR_READOUT_1),
+                    ControlReal(MONITOR_PAGE, MONITOR_READOUT_9),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_STICK_1)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_BAR_3)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_REVERSE_2)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_CALIB_LED)),
+                    double(ControlAttribute(MAIN_PANEL, WRITE_BUTTON, ATTR_DIMMED)),
+                    double(ControlAttribute(MAIN_PANEL, VERIFY_BUTTON, ATTR_DIMMED)),
+                    ControlReal(SENSOR_PAGE, SENSOR_VALUE_1),
+                    ControlReal(SENSOR_PAGE, SENSOR_VALUE_16)};
+            };
+            const std::vector<double> monitor = monitorAndSensor();
+            EXPECT_EQ(monitor[7], 1.0);  // dimmed while the calibration runs
+            frame[27] = 0;
             const std::vector<double> pages = PageState();
-            int reverseBox = 0;
-            GetCtrlVal(MONITOR_PAGE, MONITOR_REVERSE_2, &reverseBox);
-            Write();
+            // Write is dimmed: the write goes out as the operator's would
+            // once the calibration has ended; here it is called directly.
+            Send_Config();
             const Bytes before = LastWrite();
 
             SwitchLanguage(from == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE : LANGUAGE_ENGLISH);
             EXPECT_EQ(Com.connected, 0);
             EXPECT_EQ(ControlInt(MAIN_PANEL, CONNECT_SWITCH), 0);
             EXPECT_EQ(PageState(), pages);
-            int reverseAfter = -1;
-            GetCtrlVal(MONITOR_PAGE, MONITOR_REVERSE_2, &reverseAfter);
-            EXPECT_EQ(reverseAfter, reverseBox);
+            EXPECT_EQ(monitorAndSensor(), monitor);
             Reconnect();
+            DeliverFrame(1, frame);  // the calibration has ended
             Write();
             EXPECT_EQ(LastWrite(), before);
         }

@@ -43,7 +43,7 @@ struct Control {
     QString labelText;
     QString markText;              // ATTR_MARK_TEXT; empty: not marked
     QString ownToolTip;            // the form's tool tip, back when unmarked
-    QString ownStyleSheet;
+    QPointer<QWidget> markFrame;   // the mark's frame while marked
     bool dirty = false;            // the screen lags behind the value
 };
 

@@ -30,7 +30,7 @@ enum UiAttribute {
     ATTR_MIN_VALUE = 5,       // double; numerics
     ATTR_LABEL_TEXT = 6,      // text; the control's label
     ATTR_MARK_TEXT = 7,       // text; "" unmarked.  A marked control wears a
-                              // dashed frame and shows the text as its tool
+                              // dashed frame around it and shows the text as its tool
                               // tip and accessible description; unmarking
                               // gives it back its own tool tip
 };

@@ -262,7 +262,11 @@ std::string UiTestToolTip(int panel, int control)
 bool UiTestMarked(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
-    return w != nullptr && w->styleSheet().contains(QLatin1String("dashed"));
+    if (w == nullptr || w->parentWidget() == nullptr)
+        return false;
+    auto *frame = w->parentWidget()->findChild<QWidget *>(w->objectName() + QStringLiteral("_MARK"),
+                                                           Qt::FindDirectChildrenOnly);
+    return frame != nullptr && !frame->isHidden();
 }
 
 void UiTestFlush() { UiFlushDisplay(); }

@@ -82,7 +82,8 @@ std::string UiTestAccessibleName(int panel, int control);
 // The control's accessible description and tool tip.
 std::string UiTestAccessibleDescription(int panel, int control);
 std::string UiTestToolTip(int panel, int control);
-// True while the control wears a mark (ATTR_MARK_TEXT): its dashed frame.
+// True while the control wears a mark (ATTR_MARK_TEXT): its dashed frame
+// is there and not hidden.
 bool UiTestMarked(int panel, int control);
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.

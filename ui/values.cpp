@@ -30,30 +30,28 @@ QString Formatted(const Control &c)
 }
 
 // Marks the control with `text` or, for an empty text, takes the mark away.
-// The frame is dashed so that it reads without its colour too.
 void SetMark(Control *c, const QString &text)
 {
     if (c->markText == text)
         return;
     QWidget *w = c->widget;
-    if (w != nullptr && c->markText.isEmpty()) {
+    if (w != nullptr && c->markText.isEmpty())
         c->ownToolTip = w->toolTip();
-        c->ownStyleSheet = w->styleSheet();
-    }
     c->markText = text;
     if (w == nullptr)
         return;
     if (text.isEmpty()) {
         w->setToolTip(c->ownToolTip);
-        w->setStyleSheet(c->ownStyleSheet);
         w->setAccessibleDescription(QString());
+        delete c->markFrame.data();
         return;
     }
     w->setToolTip(text);
     w->setAccessibleDescription(text);
-    w->setStyleSheet(QStringLiteral("%1 { border: 2px dashed palette(highlight); "
-                                    "border-radius: 3px; padding: 1px; }")
-                         .arg(QString::fromLatin1(w->metaObject()->className())));
+    if (c->markFrame == nullptr && w->parentWidget() != nullptr) {
+        c->markFrame = new MarkFrame(w);
+        c->markFrame->setObjectName(w->objectName() + QStringLiteral("_MARK"));
+    }
 }
 
 bool HoldsInt(ControlKind kind)
