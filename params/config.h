@@ -78,11 +78,12 @@ void PackConfigWrite(const ConfigRecord &config, uint8_t payload[CONFIG_WRITE_LE
 // opaqueBytes.
 void UnpackConfigReply(const uint8_t payload[CONFIG_REPLY_LENGTH], ConfigRecord *config);
 
-// Shows ConfigData on BASIC_PAGE and GAIN_PAGE: the three selection groups
-// (a value outside a group's range leaves its buttons as they are), then
-// the twelve numerics in the order of the reply, each by FieldToControl,
-// and, when withInfo is 1, GAIN_INFO_1 to GAIN_INFO_4 (as signed 32-bit
-// numbers).  Writes no record.
+// Shows ConfigData's numbers on BASIC_PAGE and GAIN_PAGE: the twelve
+// numerics in the order of the reply, each by FieldToControl (a limit that
+// excludes the value widens just enough to hold it), and, when withInfo is
+// 1, GAIN_INFO_1 to GAIN_INFO_4 (as signed 32-bit numbers); then the marks
+// follow.  The selections are shown by SetSelection (pagevalues.h), which
+// also sets both records.  Writes no record.
 void ShowConfigOnPages(int withInfo);
 
 // Takes the value of one numeric of the pages into its ConfigData field by

@@ -7,7 +7,6 @@
 #include "link/frame.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"
-#include "params/selectors.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -44,9 +43,7 @@ uint32_t InfoValue(const PageValue &row)
 void ShowConfigOnPages(int withInfo)
 {
     for (const PageValue &row : PAGE_VALUES) {
-        if (row.kind == VALUE_SELECTION)
-            ShowSelection(row.control, row.count, ConfigFieldBits(row, ConfigData));
-        else if (IsNumeric(row))
+        if (IsNumeric(row))
             ShowField(row);
         else if (row.kind == VALUE_INFO && withInfo)
             SetCtrlVal(*row.page, row.control, int(InfoValue(row)));
