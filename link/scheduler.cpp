@@ -2,15 +2,14 @@
 // scheduler.h.
 #include "link/scheduler.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
-#include "params/config.h"
-#include "ui/ui.h"
-
-#include <cstdio>
+#include "link/pending.h"
+#include "params/controller.h"
+#include "params/pages.h"
 #include "ui/panels.h"
+#include "ui/ui.h"
 
 enum {
     COMMAND_REQUEST = 0,  // request: sub-code, 0
@@ -22,54 +21,20 @@ enum {
     PENDING_CONFIG_WRITE = 8,
 };
 
-uint8_t CalibFlag;
-uint8_t sensorCheckEnable;
-
-// 0: sensor check 1 is requested next, 1: sensor check 2.  Never reset, so
-// leaving the mode after an odd number of requests resumes with the other.
-static uint8_t sensorRequestTurn;
-
 // A pending-command code and the sender the send timer calls for it.
-// To add a command: its row, with the name PENDING_STATUS shows for it.
 struct PendingCommand {
     uint8_t code;
     void (*send)(void);
-    const char *englishName;
-    const char *chineseName;
 };
 
 static const PendingCommand PENDING_COMMANDS[] = {
-    {1, Send_CalibCompass, "compass calibration", "罗盘校准"},
-    {4, Send_CalibRange, "stick range calibration", "遥控器行程校准"},
-    {5, Send_CalibRev, "channel reverse calibration", "正反舵校准"},
-    {6, Send_CalibCenter, "stick centre calibration", "中点校准"},
-    {PENDING_CONFIG_READ, Req_ConfigData, "configuration read", "读取参数"},
-    {PENDING_CONFIG_WRITE, Send_Config, "configuration write", "写入参数"},
+    {1, Send_CalibCompass},
+    {4, Send_CalibRange},
+    {5, Send_CalibRev},
+    {6, Send_CalibCenter},
+    {PENDING_CONFIG_READ, Req_ConfigData},
+    {PENDING_CONFIG_WRITE, Send_Config},
 };
-
-void ShowPendingCommand(void)
-{
-    const PendingCommand *waiting = nullptr;
-    for (const PendingCommand &pending : PENDING_COMMANDS)
-        if (pending.code == CalibFlag)
-            waiting = &pending;
-    char text[96] = "";
-    if (waiting != nullptr) {
-        if (LanguageSetting == LANGUAGE_ENGLISH)
-            std::snprintf(text, sizeof text, "Waiting to send: %s", waiting->englishName);
-        else
-            std::snprintf(text, sizeof text, "等待发送：%s", waiting->chineseName);
-    }
-    SetCtrlVal(MAIN_PANEL, PENDING_STATUS, text);
-    SetCtrlAttribute(MAIN_PANEL, PENDING_STATUS, ATTR_VISIBLE, waiting != nullptr ? 1 : 0);
-    SetCtrlAttribute(MAIN_PANEL, PENDING_CANCEL_BUTTON, ATTR_VISIBLE, waiting != nullptr ? 1 : 0);
-}
-
-void SetPendingCommand(uint8_t code)
-{
-    CalibFlag = code;
-    ShowPendingCommand();
-}
 
 static void SendRequest(uint16_t command, uint8_t subCode)
 {
@@ -127,11 +92,11 @@ static void SendPendingCommand(void)
 
 static void SendSensorRequest(void)
 {
-    if (sensorRequestTurn == 0) {
-        sensorRequestTurn = 1;
+    if (Scheduler.sensorRequestTurn == 0) {
+        Scheduler.sensorRequestTurn = 1;
         Req_Sensor1Check();
     } else {
-        sensorRequestTurn = 0;
+        Scheduler.sensorRequestTurn = 0;
         Req_Sensor2Check();
     }
 }
@@ -166,6 +131,15 @@ int SendConfigData(int, int, int event, void *, int, int)
         SetPendingCommand(PENDING_CONFIG_WRITE);
     else
         Send_Config();
+    return 0;
+}
+
+int VerifyConfigData(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    StartVerify();
+    Req_ConfigData();
     return 0;
 }
 

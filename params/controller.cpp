@@ -2,11 +2,10 @@
 // command; see controller.h.
 #include "params/controller.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
-#include "link/scheduler.h"
+#include "link/state.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -14,6 +13,11 @@
 #include <cstdio>
 
 ControllerStateRecord ControllerState;
+
+void ResetControllerRecords(void)
+{
+    ControllerState = ControllerStateRecord{};
+}
 
 namespace {
 
@@ -182,16 +186,12 @@ void EndVerify(void)
     StopVerify();
 }
 
-int VerifyConfigData(int, int, int event, void *, int, int)
+void StartVerify(void)
 {
-    if (event != EVENT_COMMIT)
-        return 0;
     ControllerState.verifyPending = 1;
     // Stopped first, so that the second of the timer starts afresh.
     SetCtrlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED, 1);
-    Req_ConfigData();
-    return 0;
 }
 
 int VerifyTimer(int, int, int event, void *, int, int)

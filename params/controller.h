@@ -6,6 +6,7 @@
 #pragma once
 
 #include "params/config.h"
+#include "ui/ui.h"
 
 #include <string>
 
@@ -20,6 +21,10 @@ struct ControllerStateRecord {
 };
 
 extern ControllerStateRecord ControllerState;
+
+// ControllerState back to its start (nothing known), for a test's set-up;
+// no control changes.
+void ResetControllerRecords(void);
 
 enum { VERIFY_TIMEOUT_MS = 1000 };  // VERIFY_TIMER's interval
 
@@ -57,10 +62,11 @@ void VerifyReply(void);
 // firmware message of the read-back).
 void EndVerify(void);
 
-// Callbacks (app/callbacks.h), each acting on one event kind, returning 0:
-//   VerifyConfigData  VERIFY_BUTTON commit: the configuration request is
-//                     sent at once on any page and VERIFY_TIMER started.
-//   VerifyTimer       VERIFY_TIMER tick: a Verify still waiting is dropped
-//                     with a message, so that a later reply fills the pages.
-//   SetByteSetting, SetGainSettingA, SetGainSettingB: editors of the three
-//                     whole-number numerics (value changed).
+// A Verify begins: the next configuration reply goes to VerifyReply, and
+// VERIFY_TIMER starts its second.  The request itself is the scheduler's
+// (VerifyConfigData, scheduler.h).
+void StartVerify(void);
+
+// VERIFY_TIMER tick: a Verify still waiting is dropped with
+// MSG_VERIFY_NO_REPLY, so that a later reply fills the pages.  Returns 0.
+ROTORDESK_CALLBACK(VerifyTimer);

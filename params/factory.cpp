@@ -2,10 +2,12 @@
 // factory state, the factory values onto the pages and the factory
 // configuration written at once, whatever page is active.  The
 // controller's acknowledgement is reported like any write's.
-#include "app/callbacks.h"
+#include "params/factory.h"
+
 #include "app/messages.h"
 #include "files/para.h"
 #include "params/config.h"
+#include "params/pages.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 

@@ -1,9 +1,11 @@
 // The parameter block on the pages: the values going onto BASIC_PAGE and
 // GAIN_PAGE and coming back, the editors' conversion and the configuration
-// write, each a loop over the page values.  See config.h.
+// write, each a loop over the page values.  See pages.h.
+#include "params/pages.h"
+
 #include "params/config.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"

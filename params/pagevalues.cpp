@@ -2,8 +2,7 @@
 // pagevalues.h.
 #include "params/pagevalues.h"
 
-#include "app/shell.h"
-#include "params/selectors.h"
+#include "app/panelset.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -105,6 +104,14 @@ void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *con
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen)
 {
     return chosen == 0 ? row.unchosenDefault : chosen;
+}
+
+void ShowSelection(int firstButton, int count, unsigned chosen)
+{
+    if (chosen < 1 || chosen > unsigned(count))
+        return;
+    for (int number = 1; number <= count; ++number)
+        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, number == int(chosen) ? 1 : 0);
 }
 
 void SetSelection(const PageValue &row, unsigned chosen)

@@ -69,6 +69,12 @@ void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *con
 // 1, receiver 2, failsafe 1.  Any other value is returned unchanged.
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen);
 
+// Sets the `count` buttons from `firstButton` on (consecutive control ids
+// on BASIC_PAGE, numbers 1 to count) in ascending order: the button of
+// number `chosen` to 1, every other to 0.  A `chosen` outside 1 to count
+// leaves all of them as they are.  No record changes.
+void ShowSelection(int firstButton, int count, unsigned chosen);
+
 // Makes `chosen` the selection of a group in both records and on its
 // buttons: the Para field takes it at its own width, the ConfigData field
 // its low byte, and for 1 to count the buttons light it alone (in

@@ -3,22 +3,13 @@
 // (for settings files) and ConfigData (for the next write); nothing is sent.
 #include "params/selectors.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/para.h"
 #include "params/config.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
-
-void ShowSelection(int firstButton, int count, unsigned chosen)
-{
-    if (chosen < 1 || chosen > unsigned(count))
-        return;
-    for (int number = 1; number <= count; ++number)
-        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, number == int(chosen) ? 1 : 0);
-}
 
 namespace {
 

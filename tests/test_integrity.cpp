@@ -4,7 +4,8 @@
 // that differ from the controller; Verify; the waiting command.
 #include "tests/params_support.h"
 
-#include "link/scheduler.h"
+#include "link/state.h"
+#include "params/pages.h"
 
 #include <cstring>
 

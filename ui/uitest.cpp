@@ -90,7 +90,11 @@ SeamRecorder recorder;
 void UiTestEnable(int on) { InstallPopupRecorder(on != 0 ? &recorder : nullptr); }
 
 const std::vector<UiTestPopup> &UiTestPopups() { return seam.popups; }
-void UiTestClearPopups() { seam.popups.clear(); }
+void UiTestClearPopups()
+{
+    seam.popups.clear();
+    seam.confirmAnswers.clear();
+}
 void UiTestAnswerNextConfirm(int yes) { seam.confirmAnswers.push_back(yes); }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
 

@@ -19,6 +19,7 @@ struct UiTestPopup {
 };
 // Every pop-up shown since the last UiTestClearPopups, in order.
 const std::vector<UiTestPopup> &UiTestPopups();
+// Forgets the pop-ups recorded so far and any question answer still waiting.
 void UiTestClearPopups();
 // Answers the next ConfirmPopup question: Yes when `yes` is non-zero, else
 // No.  Answers queue up in order; a question with no answer waiting is
