@@ -213,6 +213,9 @@ TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
             EXPECT_EQ(ControlInt(MAIN_PANEL, CONNECT_SWITCH), 0);
             EXPECT_EQ(PageState(), pages);
             EXPECT_EQ(monitorAndSensor(), monitor);
+            // the status text, in the new language
+            EXPECT_EQ(ControlText(MONITOR_PAGE, MONITOR_CALIB_STATUS),
+                      from == LANGUAGE_ENGLISH ? "罗盘校准..." : "Compass...");
             Reconnect();
             DeliverFrame(1, frame);  // the calibration has ended
             Write();
