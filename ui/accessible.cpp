@@ -61,8 +61,9 @@ public:
     virtual ~OwnAccessible() = default;
 };
 
-// A widget the operator never sees (a timer control): in the tree for want
-// of a way out, but nameless, so that it is not taken for a control.
+// A widget that is no control of its own (a timer control, never seen; a
+// mark's frame, drawn over the control it marks): in the tree for want of
+// a way out, but nameless and invisible, so that it is not taken for one.
 class HiddenAccessible : public QAccessibleWidget, public OwnAccessible {
 public:
     explicit HiddenAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Whitespace) {}
@@ -354,7 +355,8 @@ QAccessibleInterface *PanelAccessibleFactory(const QString &className, QObject *
     auto *w = static_cast<QWidget *>(object);
     if (className == QLatin1String("Led"))
         return new LampAccessible(w);
-    if (className == QLatin1String("TimerCtrl"))
+    // A mark's frame only draws: its text is the marked control's description.
+    if (className == QLatin1String("TimerCtrl") || className == QLatin1String("MarkFrame"))
         return new HiddenAccessible(w);
     if (className == QLatin1String("AirframeView"))
         return new CaptionedAccessible(w, QAccessible::Graphic);
@@ -386,6 +388,7 @@ bool HasOwnInterface(QWidget *w)
     for (const QMetaObject *meta = w->metaObject(); meta != nullptr; meta = meta->superClass()) {
         const QLatin1String name(meta->className());
         if (name == QLatin1String("Led") || name == QLatin1String("TimerCtrl") ||
+            name == QLatin1String("MarkFrame") ||
             name == QLatin1String("AirframeView") || name == QLatin1String("QRadioButton"))
             return true;
         if (name == QLatin1String("QLabel"))

@@ -25,7 +25,9 @@ namespace ui_runtime {
 //   ring                combo box named by its caption, its value the item
 //   airframe diagram    image
 //   panel window        frame
-//   timer control       nameless and invisible (the operator never sees it)
+//   timer control, mark nameless and invisible (the one is never seen, the
+//                       other draws over the control whose description
+//                       holds its text)
 // Every one of them is named by its caption's text, or else by its
 // `accessibleName`.
 void InstallAccessibility();
