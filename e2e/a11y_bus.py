@@ -7,10 +7,13 @@ outside the process, and judges the accessible tree a screen reader reads.
                                agree), GetAll of interfaces an object lacks,
                                and calls with arguments missing; every one
                                must be answered and the program stay up
-  a11y_bus.py tree [NAME=ROLE ...]
+  a11y_bus.py tree [--live] [NAME=ROLE ...]
                                every control has a name, a fitting role and
                                its value or state; each NAME=ROLE names one
-                               control that must be there with that role
+                               control that must be there with that role.
+                               --live: the controller streams, so a
+                               display's value may move on between reading
+                               its text and its value; they are not compared
 
 The program looked at is the one named by ROTORDESK_E2E_APP.  Prints one
 line per fault; exits 0 when there is none, 1 when there are faults, 2 when
@@ -114,7 +117,7 @@ def states_of(node):
     return {Atspi.StateType(state).value_nick for state in node.states}
 
 
-def tree(app, expected):
+def tree(app, expected, live):
     faults = []
     nodes = everything(app)
     by_ref = {node.ref: node for node in nodes}
@@ -162,7 +165,7 @@ def tree(app, expected):
             if VALUE in interfaces:
                 ok, value = ask(node, PROPERTIES, "Get", "(ss)", [VALUE, "CurrentValue"])
                 try:
-                    if not ok or float(text) != value[0]:
+                    if not ok or (float(text) != value[0] and not live):
                         faults.append(f"{where}: shows {text!r} but its value is {value!r}")
                 except (TypeError, ValueError):
                     faults.append(f"{where}: a numeric display showing {text!r}")
@@ -190,8 +193,9 @@ def main(argv):
     if argv[1] == "sweep":
         faults = sweep(app)
     else:
-        expected = [tuple(pair.split("=", 1)) for pair in argv[2:]]
-        faults = tree(app, expected)
+        live = "--live" in argv[2:]
+        expected = [tuple(pair.split("=", 1)) for pair in argv[2:] if pair != "--live"]
+        faults = tree(app, expected, live)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -30,7 +30,7 @@ python=/usr/bin/python3
 # Each scenario: a name, the program it starts, its steps.  Each starts
 # afresh: a new process with an empty home.
 SCENARIOS=(
-  "demo $demo_program start connect link read type_value write save language exit"
+  "demo $demo_program start connect link read type_value accessible_tree write save language exit"
   "no_controller $real_program start usb_message exit"
   "a11y_zh $demo_program start airframe_window accessible_tree accessible_sweep exit"
   "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep exit"
@@ -245,10 +245,11 @@ step_airframe_window() {
 
 # What a screen reader finds: every control named, with a fitting role and
 # its value or state (a11y_bus.py tree), and the controls below by name and
-# role in the language shown.
+# role in the language shown.  While connected the values stream on.
 step_accessible_tree() {
-  local report
-  report="$(a11y_bus tree "$(name link_led)=check box" "$(name level_lamp_18)=check box" \
+  local report live=()
+  [ "$scenario" = demo ] && live=(--live)
+  report="$(a11y_bus tree "${live[@]}" "$(name link_led)=check box" "$(name level_lamp_18)=check box" \
     "$(name readout_1)=label" "$(name countdown)=label" "$(name hexa_x)=radio button" \
     "$(name battery)=combo box" "$(name language_select)=combo box" \
     "$(name quad_x_diagram)=image" "$(name exit)=push button")" ||
