@@ -10,10 +10,12 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace {
@@ -26,6 +28,8 @@ constexpr char LOAD_PROPOSED_FILE[] = "*.cfg";
 constexpr char LOAD_FILTER[] = "*.cfg";
 
 #ifndef _WIN32
+constexpr unsigned USER_DIRS_MAX_SIZE = 65536;
+
 bool IsDirectory(const std::string &path)
 {
     std::error_code ignored;
@@ -43,7 +47,15 @@ std::string DocumentsDirectory(const std::string &home)
         config = home + "/.config";
     else
         return {};
-    std::ifstream in(config + "/user-dirs.dirs");
+    // Read through the runtime's file functions, which open only a regular
+    // file and never wait; a real user-dirs.dirs is a few hundred bytes.
+    std::string text(USER_DIRS_MAX_SIZE, '\0');
+    const int file = CVI_OpenFile((config + "/user-dirs.dirs").c_str(), VAL_READ_ONLY,
+                                  VAL_OPEN_AS_IS, VAL_ASCII);
+    const int got = file < 0 ? 0 : CVI_ReadFile(file, text.data(), USER_DIRS_MAX_SIZE);
+    CVI_CloseFile(file);
+    text.resize(size_t(std::max(got, 0)));
+    std::istringstream in(text);
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     std::string line, found;
     while (std::getline(in, line)) {

@@ -19,6 +19,9 @@
 // stay.  A file that cannot be opened, or does not take all 272 bytes,
 // brings MSG_SETTINGS_NOT_SAVED; a good save shows nothing.
 //
+// Only a regular file is read or written, and opening never waits: a FIFO,
+// a device or a folder is a file that cannot be opened.
+//
 // Load: asks for a file and reads its first 272 bytes (later bytes are
 // ignored).  Only a complete record is used: a file that cannot be opened
 // or read brings MSG_SETTINGS_UNREADABLE, one shorter than 272 bytes

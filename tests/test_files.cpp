@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -340,6 +343,12 @@ TEST_F(SettingsFileTest, StartDirectoryFollowsTheDesktopDocumentsFolder)
         if (c.userDirs != nullptr)
             WriteBytes(file, Bytes(c.userDirs, c.userDirs + std::strlen(c.userDirs)));
         EXPECT_EQ(SettingsStartDirectory(), c.expected) << c.name;
+    }
+    {
+        // a FIFO in its place is nothing to wait on: as if there were none
+        std::filesystem::remove(home + "/.config/user-dirs.dirs");
+        const FifoGuard fifo(home + "/.config/user-dirs.dirs", Bytes(absoluteLine.begin(), absoluteLine.end()));
+        EXPECT_EQ(SettingsStartDirectory(), home);
     }
     // $XDG_CONFIG_HOME is where user-dirs.dirs is looked for when it is set
     const std::string xdg = dir + "/xdg";
@@ -680,6 +689,9 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
     const std::string folder = dir + "/folder.cfg";
     std::filesystem::create_directories(folder);
     const std::string missing = dir + "/missing.cfg";
+    // No regular file: opening a FIFO to read would wait for a writer, and
+    // a device hands out whatever it makes.
+    const FifoGuard fifo(dir + "/fifo.cfg");
 
     struct Case {
         const char *name;
@@ -689,6 +701,10 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
         {"missing file", missing, "Unable to read the settings file; nothing was changed！",
          "无法读取数据文件，参数未改变！"},
         {"a folder", folder, "Unable to read the settings file; nothing was changed！",
+         "无法读取数据文件，参数未改变！"},
+        {"a FIFO", dir + "/fifo.cfg", "Unable to read the settings file; nothing was changed！",
+         "无法读取数据文件，参数未改变！"},
+        {"a device", "/dev/zero", "Unable to read the settings file; nothing was changed！",
          "无法读取数据文件，参数未改变！"},
         {"100 bytes", shortFile,
          "This is not a settings file (fewer than 272 bytes); nothing was changed！",
@@ -729,18 +745,22 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
 {
     const std::string folder = dir + "/a-folder";
     std::filesystem::create_directories(folder);
+    const FifoGuard fifo(dir + "/fifo.cfg");
     struct Case {
         const char *name;
         std::string path;
     } cases[] = {
         {"inside a missing folder", dir + "/no-such-folder/Config.cfg"},
         {"a folder itself", folder},
-        {"a full disk", "/dev/full"},  // opens, but takes no byte
+        // no regular file: what goes in is gone, or never arrives
+        {"a FIFO", dir + "/fifo.cfg"},
+        {"a device that swallows everything", "/dev/null"},
+        {"a device that takes no byte", "/dev/full"},
     };
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         LanguageSetting = language;
         for (const Case &c : cases) {
-            if (c.path == "/dev/full" && !FileExists(c.path))  // not on every system
+            if (c.path.rfind("/dev/", 0) == 0 && !FileExists(c.path))  // not on every system
                 continue;
             UiTestClearPopups();
             Save(c.path);

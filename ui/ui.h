@@ -162,9 +162,13 @@ enum { VAL_BINARY = 0, VAL_ASCII = 1 };
 // Opens `path`.  Read-only access never creates a file; an access that
 // writes creates a missing file.  VAL_OPEN_AS_IS never truncates and starts
 // at the first byte, VAL_TRUNCATE empties the file, VAL_APPEND writes at its
-// end.  Text and binary mode are the same here.  Returns a handle of 0 or
-// more, or -1 on failure.
-int CVI_OpenFile(const char *path, int access, int action, int type);
+// end.  Text and binary mode are the same here.  Only a regular file opens,
+// and the open never waits: a FIFO, a device, a socket or a folder fails as
+// an unreadable file does.  Returns a handle of 0 or more, or -1 on failure.
+// `created`, when given, is set to 1 when this open made the file (nothing
+// was at `path` before), otherwise 0; a writer that fails may remove the
+// file only then.
+int CVI_OpenFile(const char *path, int access, int action, int type, int *created = nullptr);
 // Transfer up to `count` bytes; return the number moved, or -1.
 int CVI_ReadFile(int file, char *buffer, unsigned count);
 int CVI_WriteFile(int file, const char *buffer, unsigned count);
