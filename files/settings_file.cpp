@@ -127,18 +127,23 @@ void CaptureSettings()
 }
 
 // Writes the record over the first 272 bytes of `path`; true when all were
-// written and the file closed cleanly.
+// written and the file closed cleanly.  A file that this save created and
+// could not fill is removed again; one that was there before stays.
 bool WriteSettingsFile(const char *path)
 {
     uint8_t bytes[SETTINGS_RECORD_SIZE];
     EncodeSettingsRecord(Para, bytes);
-    Stream = CVI_OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY);
+    int created = 0;
+    Stream = CVI_OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY, &created);
     if (Stream < 0)
         return false;
     const int written =
         CVI_WriteFile(Stream, reinterpret_cast<const char *>(bytes), SETTINGS_RECORD_SIZE);
     const int closed = CVI_CloseFile(Stream);
-    return written == SETTINGS_RECORD_SIZE && closed == 0;
+    const bool saved = written == SETTINGS_RECORD_SIZE && closed == 0;
+    if (!saved && created)
+        std::remove(path);
+    return saved;
 }
 
 // Reads the first 272 bytes of `path` into `bytes`.  Returns the number of

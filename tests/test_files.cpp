@@ -775,4 +775,72 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+// The file-size limit of the process (RLIMIT_FSIZE) at `bytes` while it
+// lives, as a disk that fills up there: a write past it fails (EFBIG, with
+// SIGXFSZ ignored instead of ending the test).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(SettingsFileTest, FailedSaveRemovesOnlyTheFileItCreated)
+{
+    // The disk fills after 100 bytes: every save fails part-way.
+    const Bytes shorter(50, 0x5A);
+    Bytes longer(300);
+    for (size_t n = 0; n < longer.size(); ++n)
+        longer[n] = uint8_t(n);
+    struct Case {
+        const char *name;
+        const char *file;
+        std::optional<Bytes> before;  // nothing: the save creates the file
+    } cases[] = {
+        {"a new file is removed again", "new.cfg", std::nullopt},
+        {"an existing shorter file stays", "shorter.cfg", shorter},
+        {"an existing longer file keeps its length and tail", "longer.cfg", longer},
+    };
+    for (const Case &c : cases) {
+        const std::string path = dir + "/" + c.file;
+        if (c.before)
+            WriteBytes(path, *c.before);
+        UiTestClearPopups();
+        {
+            const FileSizeLimit fullAfter(100);
+            Save(path);
+        }
+        ExpectOnePopup("Message", "Unable to save the settings file！");
+        if (!c.before) {
+            EXPECT_FALSE(FileExists(path)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(FileExists(path)) << c.name;
+        const Bytes after = ReadBytes(path);
+        EXPECT_GE(after.size(), c.before->size()) << c.name << ": truncated";
+        if (c.before->size() > SETTINGS_RECORD_SIZE) {
+            EXPECT_EQ(Slice(after, 100, c.before->size() - 100),
+                      Slice(*c.before, 100, c.before->size() - 100))
+                << c.name << ": bytes past the disk's end changed";
+        }
+    }
+    // With room on the disk the same new file is saved whole.
+    Save(dir + "/new.cfg");
+    EXPECT_EQ(ReadBytes(dir + "/new.cfg").size(), size_t(SETTINGS_RECORD_SIZE));
+}
+
 }  // namespace
