@@ -7,6 +7,7 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -129,8 +130,11 @@ int ProgramMain(int argc, char *argv[])
         return -1;
     LanguageSetting = SoftwareConfigCheck() == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH
                                                                  : LANGUAGE_CHINESE;
-    if (LoadPanelSet() < 0)
+    if (LoadPanelSet() < 0) {
+        // Nothing is shown; the one line says which file is at fault.
+        std::fprintf(stderr, "rotordesk: cannot load the user interface: %s\n", LoadPanelFailure());
         return -1;
+    }
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

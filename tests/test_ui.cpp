@@ -16,6 +16,7 @@
 #include <set>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -426,28 +427,44 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
     cut.resize(cut.size() - 100);
     WriteBytes(dir + "/short.u", cut);
 
+    WriteBytes(dir + "/text.u", std::vector<uint8_t>(100, 'x'));
+    std::filesystem::create_directories(dir + "/folder.u");
+    const FifoGuard fifo(dir + "/fifo.u");
+
+    // Each failure names the file and what is wrong with it.
     struct Case {
         std::string file;
         int resource;
         int expected;
+        std::string problem;  // what follows "<file>: "
     } cases[] = {
-        {dir + "/missing.u", 1, UI_ERR_FILE},
-        {damaged, 5, UI_ERR_FILE},
-        {dir + "/short.u", 1, UI_ERR_FILE},
-        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE},
+        {dir + "/missing.u", 1, UI_ERR_FILE, "missing"},
+        {damaged, 5, UI_ERR_FILE, "damaged (entry panel5.ui fails its checksum)"},
+        {dir + "/short.u", 1, UI_ERR_FILE, "cut short (entry 10 of 10 incomplete)"},
+        {dir + "/text.u", 1, UI_ERR_FILE, "not a resource file"},
+        {dir + "/folder.u", 1, UI_ERR_FILE, "not a regular file"},
+        {dir + "/fifo.u", 1, UI_ERR_FILE, "not a regular file"},
+        {"/dev/zero", 1, UI_ERR_FILE, "not a regular file"},
+        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE, "has no panel 10"},
         {Variant("nocontrol.u", 1, "\"EXIT_BUTTON\"", "\"EXIT_BUTTON_GONE\""), 1,
-         UI_ERR_CONTROL_MISSING},
+         UI_ERR_CONTROL_MISSING, "panel 1: control EXIT_BUTTON is missing"},
         {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,
-         UI_ERR_CONTROL_MISSING},
+         UI_ERR_CONTROL_MISSING, "panel 3: control AIRFRAME_CLOSE_2 is missing"},
         {Variant("ringfornumeric.u", 1, "class=\"QDoubleSpinBox\" name=\"GAIN_ATTITUDE\"",
-                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING},
+                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING,
+         "panel 1: control GAIN_ATTITUDE is of another kind"},
         {Variant("ledfordisplay.u", 1, "class=\"QLabel\" name=\"LINK_STATS\"",
-                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING},
-        {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK},
-        {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM},
+                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING,
+         "panel 1: control LINK_STATS is of another kind"},
+        {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK,
+         "panel 1: unknown callback ExitProgram"},
+        {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM,
+         "panel 2: the form cannot be built"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(LoadPanel(0, c.file.c_str(), c.resource), c.expected) << c.file;
+        EXPECT_EQ(std::string(LoadPanelFailure()), c.file + ": " + c.problem);
+    }
     // an intact copy loads, and so do the intact panels of the damaged one
     for (auto [file, resource] : {std::pair{dir + "/fine.u", 1}, std::pair{damaged, 4}}) {
         const int panel = LoadPanel(0, file.c_str(), resource);

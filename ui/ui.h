@@ -80,6 +80,11 @@ int InitCVIRTE(void *instance, char *argv[], void *reserved);
 // named in the form is not in the table.
 // `parent` must be 0 (top level).
 int LoadPanel(int parent, const char *fileName, int resource);
+// After a LoadPanel that failed: one line naming the resource file and what
+// is wrong with it, e.g. "/usr/share/rotordesk/uc.u: missing",
+// "uc.u: missing (looked in /opt/ui, /usr/bin)" or "ue.u: damaged (entry
+// panel5.ui fails its checksum)".  Empty after a LoadPanel that succeeded.
+const char *LoadPanelFailure(void);
 
 int DisplayPanel(int panel);  // shows and raises the window
 int HidePanel(int panel);
