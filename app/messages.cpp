@@ -2,7 +2,13 @@
 #include "app/messages.h"
 
 #include "app/shell.h"
+#include "ui/panels.h"
 #include "ui/ui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
 
 const MessageText MessageTable[MSG_COUNT] = {
     /* MSG_DEVICE_OPEN_FAILED */ {"USB", "Unable to open device！", "USB", "不能打开设备！"},
@@ -34,11 +40,62 @@ const MessageText MessageTable[MSG_COUNT] = {
                                     "规则 70-rotordesk.rules，然后重新插拔控制器！"},
 };
 
-void ShowMessage(MessageId id)
+MessageMemoryRecord MessageMemory;
+
+static int64_t SteadyClockMs(void)
 {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t (*MessageClock)(void) = SteadyClockMs;
+
+// The messages whose identical repeats may go unshown: only the controller
+// brings them, and a repeat tells the operator nothing new.
+static const MessageId QUIET_REPEATS[] = {MSG_CALIBRATION_FINISHED, MSG_WRITE_SUCCESSFUL,
+                                          MSG_RESET_SYSTEM, MSG_FIRMWARE_TOO_OLD};
+
+// The tool tip of LINK_STATS, by language: the repeats not shown.
+static const char *const REPEATS_ENGLISH = "Repeated messages not shown: %u";
+static const char *const REPEATS_CHINESE = "未显示的重复消息：%u";
+
+static bool IsQuietRepeat(MessageId id)
+{
+    const bool mayGoUnshown = std::find(std::begin(QUIET_REPEATS), std::end(QUIET_REPEATS), id) !=
+                              std::end(QUIET_REPEATS);
+    if (!mayGoUnshown || MessageMemory.lastShown != id || MessageMemory.lastLanguage != LanguageSetting ||
+        MessageMemory.operatorActions != OperatorActionCount())
+        return false;
+    const int64_t sinceDismissal = MessageClock() - MessageMemory.lastDismissedMs;
+    return sinceDismissal >= 0 && sinceDismissal <= REPEAT_QUIET_MS;
+}
+
+bool ShowMessage(MessageId id)
+{
+    if (IsQuietRepeat(id)) {
+        MessageMemory.repeatsNotShown++;
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      LanguageSetting == LANGUAGE_ENGLISH ? REPEATS_ENGLISH : REPEATS_CHINESE,
+                      unsigned(MessageMemory.repeatsNotShown));
+        SetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, text);
+        return false;
+    }
     const MessageText &message = MessageTable[id];
     if (LanguageSetting == LANGUAGE_ENGLISH)
         MessagePopup(message.englishTitle, message.englishText);
     else
         MessagePopup(message.chineseTitle, message.chineseText);
+    MessageMemory.lastShown = id;
+    MessageMemory.lastLanguage = LanguageSetting;
+    MessageMemory.lastDismissedMs = MessageClock();
+    MessageMemory.operatorActions = OperatorActionCount();
+    MessageMemory.shown++;
+    return true;
+}
+
+void ResetMessageRepeats(int mainPanel)
+{
+    MessageMemory.repeatsNotShown = 0;
+    SetCtrlAttribute(mainPanel, LINK_STATS, ATTR_TOOLTIP_TEXT, "");
 }

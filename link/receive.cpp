@@ -46,6 +46,7 @@ void ResetLinkStats(int mainPanel)
 {
     LinkStats = LinkStatsRecord{};
     SetCtrlVal(mainPanel, LINK_STATS, "");
+    ResetMessageRepeats(mainPanel);
 }
 
 // Called on every tick: a clock read, and once a period one text written.

@@ -53,7 +53,9 @@ extern LinkStatsRecord LinkStats;
 // through this, so a test can replace it.  Defaults to the steady clock.
 extern int64_t (*LinkStatsClock)(void);
 
-// Starts the statistics afresh and empties LINK_STATS on `mainPanel`.
+// Starts the statistics afresh and empties LINK_STATS on `mainPanel`, its
+// tool tip with the count of repeated messages not shown included
+// (ResetMessageRepeats).
 // Disconnect calls it, so the display is empty while disconnected and the
 // counts begin again with the next connection.
 void ResetLinkStats(int mainPanel);

@@ -17,7 +17,8 @@ void StartRuntime();
 // StartRuntime, the simulated controller in scripted mode, and every record
 // of the program back to its state at start (not connected, nothing pending,
 // sensor check off, the parameter block, the settings record, the real-time
-// and sensor-check records zero).  Panels are not loaded.
+// and sensor-check records zero, no message shown yet).  Panels are not
+// loaded.
 void StartAfresh();
 
 // The controller sends one valid frame and a tick of RECEIVE_TIMER on the

@@ -2,6 +2,7 @@
 // into the test programs that use it (not into those over the real hidapi).
 #include "tests/support.h"
 
+#include "app/messages.h"
 #include "app/shell.h"
 #include "calib/calibration.h"
 #include "calib/sensor.h"
@@ -32,6 +33,7 @@ void StartAfresh()
     Sensor1Check = Sensor1Record{};
     Sensor2Check = Sensor2Record{};
     Week = Hour = Minute = Second = 0;
+    MessageMemory = MessageMemoryRecord{};
 }
 
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)

@@ -29,6 +29,9 @@ enum UiAttribute {
     ATTR_MAX_VALUE = 4,       // double; numerics
     ATTR_MIN_VALUE = 5,       // double; numerics
     ATTR_LABEL_TEXT = 6,      // text; the control's label
+    ATTR_TOOLTIP_TEXT = 7,    // text; shown while the pointer rests on the
+                              // control, and its description to assistive
+                              // technology; empty: none
 };
 
 // Negative results of the operations.
@@ -89,6 +92,12 @@ const char *LoadPanelFailure(void);
 int DisplayPanel(int panel);  // shows and raises the window
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // destroys the panel and its page handles
+
+// How many of the operator's actions have reached a callback since start:
+// presses of buttons, switches and boxes, changed values, ring choices and
+// double clicks, i.e. every event but a timer tick.  An action dropped
+// because a callback or a pop-up was running is not counted.
+unsigned long OperatorActionCount(void);
 
 // Calls callbacks until QuitUserInterface; returns its argument.  Returns
 // at once with UI_ERR_NOT_STARTED before InitCVIRTE.

@@ -326,9 +326,14 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
+        const QString value = QString::fromUtf8(text);
+        if (attribute == ATTR_TOOLTIP_TEXT) {
+            if (c->widget->toolTip() != value)
+                c->widget->setToolTip(value);
+            return 0;
+        }
         if (attribute != ATTR_LABEL_TEXT)
             return int(UI_ERR_TYPE);
-        const QString value = QString::fromUtf8(text);
         if (c->labelText != value) {
             c->labelText = value;
             if (c->label != nullptr)
@@ -380,9 +385,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t s
     if (text == nullptr || size == 0)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (attribute != ATTR_LABEL_TEXT)
+        if (attribute != ATTR_LABEL_TEXT && attribute != ATTR_TOOLTIP_TEXT)
             return int(UI_ERR_TYPE);
-        const QByteArray bytes = c->labelText.toUtf8();
+        const QByteArray bytes =
+            (attribute == ATTR_LABEL_TEXT ? c->labelText : c->widget->toolTip()).toUtf8();
         const size_t n = std::min(size - 1, size_t(bytes.size()));
         std::memcpy(text, bytes.constData(), n);
         text[n] = '\0';
