@@ -127,7 +127,12 @@ public:
     ~SilentDisplay() { close(socket_); }
     SilentDisplay(const SilentDisplay &) = delete;
     SilentDisplay &operator=(const SilentDisplay &) = delete;
-    std::string Display() const { return ":" + std::to_string(number_); }
+    // The program's environment on this display, with `home` as its home
+    // and preference folder.
+    std::vector<std::string> Environment(const std::string &home) const
+    {
+        return {"HOME=" + home, "ROTORDESK_CONFIG_DIR=" + home, "DISPLAY=:" + std::to_string(number_)};
+    }
 
 private:
     int socket_ = -1;
@@ -189,10 +194,8 @@ TEST(Process, ADisplayThatNeverAnswersEndsStartUpAfterTheTimeLimit)
 {
     const std::string config = ScratchDir("process-silent");
     const SilentDisplay silent;
-    const Outcome outcome = RunProcess(ROTORDESK_DEMO_PATH, {},
-                                       {"HOME=" + config, "ROTORDESK_CONFIG_DIR=" + config,
-                                        "DISPLAY=" + silent.Display()},
-                                       config, config + "/errors.txt");
+    const Outcome outcome =
+        RunProcess(ROTORDESK_DEMO_PATH, {}, silent.Environment(config), config, config + "/errors.txt");
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.errors,
               "rotordesk: cannot start the user interface: the window system did not answer "
@@ -206,10 +209,8 @@ TEST(Process, KillingTheProgramDuringTheDisplayCheckLeavesNoProcessBehind)
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const std::string config = ScratchDir("process-orphan");
     const SilentDisplay silent;
-    const pid_t program = StartProcess(ROTORDESK_DEMO_PATH, {},
-                                       {"HOME=" + config, "ROTORDESK_CONFIG_DIR=" + config,
-                                        "DISPLAY=" + silent.Display()},
-                                       config, config + "/errors.txt");
+    const pid_t program =
+        StartProcess(ROTORDESK_DEMO_PATH, {}, silent.Environment(config), config, config + "/errors.txt");
     ASSERT_GT(program, 0);
     std::vector<pid_t> checks;
     const bool checking = WaitFor([&] { return !(checks = ChildrenOf(program)).empty(); },
