@@ -1,7 +1,7 @@
 // Message texts; see messages.h.
 #include "app/messages.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -41,6 +41,11 @@ const MessageText MessageTable[MSG_COUNT] = {
 };
 
 MessageMemoryRecord MessageMemory;
+
+void ResetMessageRecords(void)
+{
+    MessageMemory = MessageMemoryRecord{};
+}
 
 static int64_t SteadyClockMs(void)
 {

@@ -58,6 +58,10 @@ struct MessageMemoryRecord {
 
 extern MessageMemoryRecord MessageMemory;
 
+// MessageMemory back to its state at start (MessageClock stays).  For test
+// set-up only; the program never forgets what it showed.
+void ResetMessageRecords(void);
+
 // Milliseconds of a steady clock; defaults to the monotonic clock, and a
 // test may replace it.
 extern int64_t (*MessageClock)(void);

@@ -2,7 +2,7 @@
 // battery.h.
 #include "params/battery.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 

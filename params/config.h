@@ -39,6 +39,9 @@ struct ConfigRecord {
 
 extern ConfigRecord ConfigData;
 
+// ConfigData back to zero, its state at start.  For test set-up only.
+void ResetConfigRecords(void);
+
 // How a numeric's field is held: its width and, for 16 bits, its sign.
 enum FieldKind {
     FIELD_U8,   // byteSetting

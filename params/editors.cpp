@@ -5,7 +5,7 @@
 // for the operator's changes only.
 #include "params/editors.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "params/battery.h"
 #include "params/pages.h"
 #include "ui/panels.h"

@@ -5,7 +5,7 @@
 
 #include "params/config.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
 #include "params/selectors.h"
 #include "ui/panels.h"

@@ -6,7 +6,7 @@
 #include "params/pages.h"
 
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/para.h"
 #include "link/frame.h"
 #include "params/battery.h"

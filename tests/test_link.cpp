@@ -341,7 +341,7 @@ TEST_F(LinkTest, CalibrationAcknowledgementStopsTheCountdownAndUnchecksTheBoxes)
 {
     for (bool checked : {true, false}) {
         SCOPED_TRACE(checked ? "boxes checked, countdown running" : "nothing to undo");
-        MessageMemory = MessageMemoryRecord{};  // each case's message is the first
+        ResetMessageRecords();  // each case's message is the first
         for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
             SetCtrlVal(MONITOR_PAGE, box, checked ? 1 : 0);
         SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, checked ? 1 : 0);
