@@ -594,6 +594,24 @@ TEST(FileFunctions, OpenModesCreateAndTruncateOnlyAsAsked)
     CVI_CloseFile(file);
     EXPECT_TRUE(ReadBytes(path).empty());
     EXPECT_EQ(CVI_CloseFile(-1), -1);
+
+    // an open tells whether it created the file
+    int created = -1;
+    file = CVI_OpenFile(path.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY, &created);
+    EXPECT_EQ(created, 0);
+    CVI_CloseFile(file);
+    file = CVI_OpenFile((dir + "/new.bin").c_str(), VAL_WRITE_ONLY, VAL_APPEND, VAL_BINARY, &created);
+    EXPECT_EQ(created, 1);
+    CVI_CloseFile(file);
+
+    // only regular files open, in every access, and nothing waits on a FIFO
+    const FifoGuard fifo(dir + "/fifo");
+    for (const std::string &other : {dir + "/fifo", dir, std::string("/dev/null")})
+        for (int access : {VAL_READ_ONLY, VAL_READ_WRITE, VAL_WRITE_ONLY}) {
+            EXPECT_EQ(CVI_OpenFile(other.c_str(), access, VAL_OPEN_AS_IS, VAL_BINARY, &created), -1)
+                << other << " access " << access;
+            EXPECT_EQ(created, 0);
+        }
 }
 
 }  // namespace

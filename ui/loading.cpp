@@ -283,10 +283,15 @@ void DestroyPanelRecords(int top)
 
 int LoadPanel(int parent, const char *fileName, int resource)
 {
-    if (runtime.application == nullptr)
+    loadFailure.clear();
+    if (runtime.application == nullptr) {
+        loadFailure = "the user interface is not started";
         return UI_ERR_NOT_STARTED;
-    if (parent != 0 || fileName == nullptr)
+    }
+    if (parent != 0 || fileName == nullptr) {
+        loadFailure = "no top-level panel or no file named";
         return UI_ERR_ARGUMENT;
+    }
     QString searched;
     const QString path = ResolveResourcePath(fileName, &searched);
     loadFailure = path.toStdString() + ": ";
