@@ -75,15 +75,32 @@ static bool IsQuietRepeat(MessageId id)
     return sinceDismissal >= 0 && sinceDismissal <= REPEAT_QUIET_MS;
 }
 
+// Counts a repeat left unshown and puts the count into LINK_STATS' tool tip.
+static void CountRepeat(void)
+{
+    MessageMemory.repeatsNotShown++;
+    char text[96];
+    std::snprintf(text, sizeof text, LanguageSetting == LANGUAGE_ENGLISH ? REPEATS_ENGLISH : REPEATS_CHINESE,
+                  unsigned(MessageMemory.repeatsNotShown));
+    SetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, text);
+}
+
+// Notes message `id` as the one last shown, just dismissed.  Every path
+// that shows a message ends here, so that a repeat is measured against
+// whatever the operator saw last.
+static void RememberShown(MessageId id)
+{
+    MessageMemory.lastShown = id;
+    MessageMemory.lastLanguage = LanguageSetting;
+    MessageMemory.lastDismissedMs = MessageClock();
+    MessageMemory.operatorActions = OperatorActionCount();
+    MessageMemory.shown++;
+}
+
 bool ShowMessage(MessageId id)
 {
     if (IsQuietRepeat(id)) {
-        MessageMemory.repeatsNotShown++;
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      LanguageSetting == LANGUAGE_ENGLISH ? REPEATS_ENGLISH : REPEATS_CHINESE,
-                      unsigned(MessageMemory.repeatsNotShown));
-        SetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, text);
+        CountRepeat();
         return false;
     }
     const MessageText &message = MessageTable[id];
@@ -91,11 +108,7 @@ bool ShowMessage(MessageId id)
         MessagePopup(message.englishTitle, message.englishText);
     else
         MessagePopup(message.chineseTitle, message.chineseText);
-    MessageMemory.lastShown = id;
-    MessageMemory.lastLanguage = LanguageSetting;
-    MessageMemory.lastDismissedMs = MessageClock();
-    MessageMemory.operatorActions = OperatorActionCount();
-    MessageMemory.shown++;
+    RememberShown(id);
     return true;
 }
 
