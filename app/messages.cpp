@@ -41,10 +41,12 @@ const MessageText MessageTable[MSG_COUNT] = {
 };
 
 MessageMemoryRecord MessageMemory;
+uint32_t MessagesShown;
 
 void ResetMessageRecords(void)
 {
     MessageMemory = MessageMemoryRecord{};
+    MessagesShown = 0;
 }
 
 static int64_t SteadyClockMs(void)
@@ -94,7 +96,7 @@ static void RememberShown(MessageId id)
     MessageMemory.lastLanguage = LanguageSetting;
     MessageMemory.lastDismissedMs = MessageClock();
     MessageMemory.operatorActions = OperatorActionCount();
-    MessageMemory.shown++;
+    MessagesShown++;
 }
 
 bool ShowMessage(MessageId id)

@@ -52,14 +52,14 @@ struct MessageMemoryRecord {
     uint8_t lastLanguage = 0;           // LanguageSetting it was shown in
     int64_t lastDismissedMs = 0;        // MessageClock() when it was dismissed
     unsigned long operatorActions = 0;  // OperatorActionCount() then
-    uint32_t shown = 0;                 // messages shown since start
     uint32_t repeatsNotShown = 0;       // repeats not shown since ResetMessageRepeats
 };
 
 extern MessageMemoryRecord MessageMemory;
 
-// MessageMemory back to its state at start (MessageClock stays).  For test
-// set-up only; the program never forgets what it showed.
+// MessageMemory and MessagesShown back to their state at start
+// (MessageClock stays).  For test set-up only; the program never forgets
+// what it showed.
 void ResetMessageRecords(void);
 
 // Milliseconds of a steady clock; defaults to the monotonic clock, and a
@@ -71,6 +71,11 @@ extern int64_t (*MessageClock)(void);
 // true.  A repeat left unshown by the rule above returns false at once,
 // counted, with the tool tip of LINK_STATS on MAIN_PANEL brought up to date.
 bool ShowMessage(MessageId id);
+
+// Messages shown since the program started; the receive loop compares it
+// before and after handling a frame to know whether the frame brought one.
+// A repeat left unshown does not count.
+extern uint32_t MessagesShown;
 
 // Starts the count of repeats not shown afresh and empties the tool tip of
 // LINK_STATS on `mainPanel`; the link statistics start afresh with it.
