@@ -106,8 +106,9 @@ Outcome RunProcess(const std::string &program, const std::vector<std::string> &a
 }
 
 // A display server that takes connections and never answers: a listening
-// socket where the X client library looks for display `Number()` first, in
-// the abstract socket namespace, so that nothing of it stays on disk.
+// socket for the first display number from 500 on that nobody uses, where
+// the X client library looks first, in the abstract socket namespace, so
+// that nothing of it stays on disk.
 class SilentDisplay {
 public:
     SilentDisplay()
