@@ -89,6 +89,7 @@ protected:
 
 TEST_F(UiTest, ValuesWrittenByTheProgramRaiseNoEvent)
 {
+    const unsigned long actions = OperatorActionCount();
     EXPECT_EQ(SetCtrlVal(panel, CONNECT_SWITCH, 1), 0);
     EXPECT_EQ(SetCtrlVal(basic, BASIC_AIRFRAME_3, 1), 0);
     EXPECT_EQ(SetCtrlVal(basic, BASIC_LOW_VOLTAGE, 7.47), 0);
@@ -99,12 +100,14 @@ TEST_F(UiTest, ValuesWrittenByTheProgramRaiseNoEvent)
     UiTestFlush();
     UiTestRunUntil([] { return false; }, 30);  // let the screen catch up
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(OperatorActionCount(), actions);  // nothing the operator did
     EXPECT_EQ(UiTestShownText(basic, BASIC_LOW_VOLTAGE), "5.00 V");  // coerced to the new maximum
     EXPECT_EQ(UiTestShownText(gain, GAIN_ATTITUDE), "-1.50");
 }
 
 TEST_F(UiTest, OperatorActionsRaiseTheirEvents)
 {
+    const unsigned long actions = OperatorActionCount();
     UiTestClick(panel, READ_BUTTON);
     UiTestClick(panel, CONNECT_SWITCH);
     UiTestEnterValue(gain, GAIN_HEIGHT, 2.5);
@@ -124,6 +127,7 @@ TEST_F(UiTest, OperatorActionsRaiseTheirEvents)
     for (const Event &e : events)
         seen.push_back({e.panel, e.control, e.event});
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(OperatorActionCount() - actions, expected.size());  // each event an action
     int value = 0;
     GetCtrlVal(panel, CONNECT_SWITCH, &value);
     EXPECT_EQ(value, 1);
@@ -300,6 +304,15 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
     char label[64];
     GetCtrlAttribute(monitor, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, label, sizeof label);
     EXPECT_STREQ(label, "-->Push Throttle In Midpoint");
+    // a tool tip is the widget's own, offered with the window's texts
+    EXPECT_EQ(SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, "未显示的重复消息：3"), 0);
+    GetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, label, sizeof label);
+    EXPECT_STREQ(label, "未显示的重复消息：3");
+    std::vector<std::string> texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "未显示的重复消息：3"), 1);
+    EXPECT_EQ(SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, ""), 0);
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "未显示的重复消息：3"), 0);
 
     SetCtrlAttribute(monitor, MONITOR_CALIB_COMPASS, ATTR_DIMMED, 1);
     EXPECT_EQ(UiTestClick(monitor, MONITOR_CALIB_COMPASS), -1);  // a dimmed button takes no click
@@ -316,6 +329,7 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
 
 TEST_F(UiTest, TimersTickOnlyWhileEnabled)
 {
+    const unsigned long actions = OperatorActionCount();
     EXPECT_EQ(UiTestTick(panel, SEND_TIMER), 0);  // disabled as loaded
     SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 1);
     // the real timer runs: ticks reach the callback within its interval
@@ -328,6 +342,7 @@ TEST_F(UiTest, TimersTickOnlyWhileEnabled)
     events.clear();
     UiTestRunUntil([] { return false; }, 250);  // more than two intervals
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(OperatorActionCount(), actions);  // ticks are no operator's action
 }
 
 // A callback that shows a pop-up; while it is open the other timer fires.
