@@ -38,6 +38,18 @@ const MessageText MessageTable[MSG_COUNT] = {
                                     "不能打开设备！\n"
                                     "当前用户没有访问该设备的权限：请安装 rotordesk 软件包的 udev "
                                     "规则 70-rotordesk.rules，然后重新插拔控制器！"},
+    /* MSG_VERIFY_MATCH */ {"Message", "The controller holds exactly what the pages show！",
+                            "系统消息", "飞控参数与页面完全一致！"},
+    /* MSG_VERIFY_DIFFERS */ {"Message", "These settings differ from the controller！", "系统消息",
+                              "以下参数与飞控不同！"},
+    /* MSG_VERIFY_NO_REPLY */ {"Message", "The controller did not answer the verification！",
+                               "系统消息", "飞控未回应参数校验！"},
+    /* MSG_FACTORY_CONFIRM */ {"Message",
+                               "Restore factory settings and write them to the controller now?",
+                               "系统消息", "恢复出厂设置并立即写入飞控？"},
+    /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
+        "Message", "These settings of the file lay beyond their range and were brought into it！",
+        "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
 };
 
 MessageMemoryRecord MessageMemory;
@@ -65,6 +77,16 @@ static const MessageId QUIET_REPEATS[] = {MSG_CALIBRATION_FINISHED, MSG_WRITE_SU
 // The tool tip of LINK_STATS, by language: the repeats not shown.
 static const char *const REPEATS_ENGLISH = "Repeated messages not shown: %u";
 static const char *const REPEATS_CHINESE = "未显示的重复消息：%u";
+
+static const char *Title(const MessageText &message)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? message.englishTitle : message.chineseTitle;
+}
+
+static const char *Text(const MessageText &message)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? message.englishText : message.chineseText;
+}
 
 static bool IsQuietRepeat(MessageId id)
 {
@@ -105,13 +127,23 @@ bool ShowMessage(MessageId id)
         CountRepeat();
         return false;
     }
-    const MessageText &message = MessageTable[id];
-    if (LanguageSetting == LANGUAGE_ENGLISH)
-        MessagePopup(message.englishTitle, message.englishText);
-    else
-        MessagePopup(message.chineseTitle, message.chineseText);
+    MessagePopup(Title(MessageTable[id]), Text(MessageTable[id]));
     RememberShown(id);
     return true;
+}
+
+void ShowMessageWithDetails(MessageId id, const std::string &details)
+{
+    const std::string text = std::string(Text(MessageTable[id])) + "\n" + details;
+    MessagePopup(Title(MessageTable[id]), text.c_str());
+    RememberShown(id);
+}
+
+int AskQuestion(MessageId id)
+{
+    const int answer = ConfirmPopup(Title(MessageTable[id]), Text(MessageTable[id]));
+    RememberShown(id);
+    return answer;
 }
 
 void ResetMessageRepeats(int mainPanel)

@@ -9,6 +9,7 @@
 #include "link/state.h"
 #include "monitor/realtime.h"
 #include "params/config.h"
+#include "params/controller.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/uitest.h"
@@ -24,6 +25,7 @@ void StartAfresh()
     ResetConfigRecords();
     ResetSettingsRecords();
     ResetMonitorRecords();
+    ResetControllerRecords();
     ResetMessageRecords();
 }
 

@@ -43,7 +43,8 @@ const char *const CALLBACK_NAMES[] = {
     "air_type6", "air_type7", "air_type8", "receiver1", "receiver2", "receiver3", "receiver4",
     "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
-    "AircraftType8"};
+    "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
+    "VerifyTimer", "CancelPendingCommand"};
 
 // The main panel's callback names, each bound to Record unless `swap` names
 // another function for it.
@@ -313,6 +314,16 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
     EXPECT_EQ(SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, ""), 0);
     texts = UiTestPanelTexts(panel);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "未显示的重复消息：3"), 0);
+    // a mark keeps its tool tip over the control's own, which comes back after it
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_MARK_TEXT, "marked");
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, "own");
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "own"), 0);
+    GetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, label, sizeof label);
+    EXPECT_STREQ(label, "own");
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_MARK_TEXT, "");
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "own"), 1);
 
     SetCtrlAttribute(monitor, MONITOR_CALIB_COMPASS, ATTR_DIMMED, 1);
     EXPECT_EQ(UiTestClick(monitor, MONITOR_CALIB_COMPASS), -1);  // a dimmed button takes no click

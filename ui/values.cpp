@@ -29,6 +29,31 @@ QString Formatted(const Control &c)
     }
 }
 
+// Marks the control with `text` or, for an empty text, takes the mark away.
+void SetMark(Control *c, const QString &text)
+{
+    if (c->markText == text)
+        return;
+    QWidget *w = c->widget;
+    if (w != nullptr && c->markText.isEmpty())
+        c->ownToolTip = w->toolTip();
+    c->markText = text;
+    if (w == nullptr)
+        return;
+    if (text.isEmpty()) {
+        w->setToolTip(c->ownToolTip);
+        w->setAccessibleDescription(QString());
+        delete c->markFrame.data();
+        return;
+    }
+    w->setToolTip(text);
+    w->setAccessibleDescription(text);
+    if (c->markFrame == nullptr && w->parentWidget() != nullptr) {
+        c->markFrame = new MarkFrame(w);
+        c->markFrame->setObjectName(w->objectName() + QStringLiteral("_MARK"));
+    }
+}
+
 bool HoldsInt(ControlKind kind)
 {
     return kind == KIND_SWITCH || kind == KIND_SELECTION || kind == KIND_CHECKBOX ||
@@ -326,14 +351,22 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        const QString value = QString::fromUtf8(text);
+        if (attribute == ATTR_MARK_TEXT) {
+            SetMark(c, QString::fromUtf8(text));
+            return 0;
+        }
         if (attribute == ATTR_TOOLTIP_TEXT) {
-            if (c->widget->toolTip() != value)
+            // A mark keeps its tool tip; the control's own comes back after it.
+            const QString value = QString::fromUtf8(text);
+            if (!c->markText.isEmpty())
+                c->ownToolTip = value;
+            else if (c->widget->toolTip() != value)
                 c->widget->setToolTip(value);
             return 0;
         }
         if (attribute != ATTR_LABEL_TEXT)
             return int(UI_ERR_TYPE);
+        const QString value = QString::fromUtf8(text);
         if (c->labelText != value) {
             c->labelText = value;
             if (c->label != nullptr)
@@ -385,10 +418,16 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t s
     if (text == nullptr || size == 0)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (attribute != ATTR_LABEL_TEXT && attribute != ATTR_TOOLTIP_TEXT)
+        QString value;
+        if (attribute == ATTR_LABEL_TEXT)
+            value = c->labelText;
+        else if (attribute == ATTR_MARK_TEXT)
+            value = c->markText;
+        else if (attribute == ATTR_TOOLTIP_TEXT)
+            value = c->markText.isEmpty() ? c->widget->toolTip() : c->ownToolTip;
+        else
             return int(UI_ERR_TYPE);
-        const QByteArray bytes =
-            (attribute == ATTR_LABEL_TEXT ? c->labelText : c->widget->toolTip()).toUtf8();
+        const QByteArray bytes = value.toUtf8();
         const size_t n = std::min(size - 1, size_t(bytes.size()));
         std::memcpy(text, bytes.constData(), n);
         text[n] = '\0';
