@@ -318,6 +318,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     panel->top = panel->handle;
     panel->widget = top.get();
     panel->closeQuits = top->property("closeQuits").toBool();
+    panel->resource = resource;
     std::vector<std::unique_ptr<Panel>> pages;
     std::map<QWidget *, Panel *> pageByWidget;
 
@@ -349,6 +350,8 @@ int LoadPanel(int parent, const char *fileName, int resource)
         if (!named)
             return UI_ERR_CALLBACK;  // a callback on a widget the program cannot address
     }
+
+    PrepareWindow(top.get());
 
     // Page handles of the tab controls, in page order.
     for (auto &[entry, w] : found) {
@@ -391,8 +394,13 @@ int LoadPanel(int parent, const char *fileName, int resource)
         runtime.panels[page->handle] = std::move(page);
     for (auto &[h, p] : runtime.panels)
         if (p->top == handle)
-            for (auto &[id, control] : p->controls)
+            for (auto &[id, control] : p->controls) {
                 ConnectEvents(control.get());
+                if (control->kind == KIND_SELECTION)
+                    UpdateGroupTabStop(control.get());
+                else if (control->kind == KIND_NUMERIC)
+                    DescribeRange(control.get());
+            }
     top.release()->setAttribute(Qt::WA_DeleteOnClose, false);
     return handle;
 }
@@ -403,6 +411,10 @@ int DisplayPanel(int panel)
     if (p == nullptr || p->widget.isNull())
         return UI_ERR_HANDLE;
     FlushDisplay();
+    if (!p->placed && p->top == panel) {
+        p->placed = true;
+        PlaceOnScreen(p);
+    }
     p->widget->show();
     p->widget->raise();
     p->widget->activateWindow();
@@ -414,6 +426,8 @@ int HidePanel(int panel)
     Panel *p = FindPanel(panel);
     if (p == nullptr || p->widget.isNull())
         return UI_ERR_HANDLE;
+    if (p->top == panel)
+        RememberPlace(p);
     p->widget->hide();
     return 0;
 }
@@ -424,6 +438,7 @@ int DiscardPanel(int panel)
     if (p == nullptr || p->top != panel)
         return UI_ERR_HANDLE;
     QPointer<QWidget> widget = p->widget;
+    RememberPlace(p);
     DestroyPanelRecords(panel);
     if (widget != nullptr) {
         widget->hide();
