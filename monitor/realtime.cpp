@@ -3,8 +3,8 @@
 // that the locked text of the last step replaces the calibration status.
 #include "monitor/realtime.h"
 
-#include "app/shell.h"
-#include "calib/calibration.h"
+#include "app/panelset.h"
+#include "calib/state.h"
 #include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
@@ -13,6 +13,13 @@
 #include <cstring>
 
 RealTimeRecord RealTimeData;
+MonitorRecord Monitor;
+
+void ResetMonitorRecords(void)
+{
+    RealTimeData = RealTimeRecord{};
+    Monitor = MonitorRecord{};
+}
 
 // The controls whose press would send a command into a running calibration:
 // the four calibration buttons, and the read and write buttons beside the
@@ -70,11 +77,6 @@ const CalibStatusRow CALIB_INSTRUCTIONS[] = {
     {134, "Keep the aircraft still", "请保持飞行器静止"},
     {135, "Keep the aircraft level and still", "请保持飞行器水平静止"},
 };
-
-// The status row that a frame last carried a text for, so that the locked
-// text can give way to it when the controller is unlocked by a frame whose
-// status has no text; nullptr before the first.
-const CalibStatusRow *lastStatusRow = nullptr;
 
 const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
 {
@@ -211,7 +213,8 @@ void ShowCalibRunning(int page, const RealTimeRecord &r)
 void ShowCalibStatus(int page, const RealTimeRecord &r)
 {
     if (const CalibStatusRow *row = FindStatusRow(r.calibStatus)) {
-        lastStatusRow = row;
+        Monitor.hasLastStatus = 1;
+        Monitor.lastStatus = r.calibStatus;
         SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(*row));
         return;
     }
@@ -223,16 +226,20 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
     char shown[64] = "";
     GetCtrlVal(page, MONITOR_CALIB_STATUS, shown, sizeof shown);
     if (std::strcmp(shown, LOCKED_TEXT.english) == 0 ||
-        std::strcmp(shown, LOCKED_TEXT.chinese) == 0)
-        SetCtrlVal(page, MONITOR_CALIB_STATUS,
-                   lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
+        std::strcmp(shown, LOCKED_TEXT.chinese) == 0) {
+        const CalibStatusRow *last =
+            Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr;
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, last != nullptr ? InLanguage(*last) : "");
+    }
 }
 
 // The state beside the status text and the instruction below the buttons,
 // for the status shown: nothing while locked or before any calibration.
 void ShowCalibProgress(int page, const RealTimeRecord &r)
 {
-    const CalibStatusRow *row = (r.statusFlags & STATUS_LOCKED) ? nullptr : lastStatusRow;
+    const CalibStatusRow *row = (r.statusFlags & STATUS_LOCKED) || !Monitor.hasLastStatus
+                                    ? nullptr
+                                    : FindStatusRow(Monitor.lastStatus);
     const char *state = "";
     const char *instruction = "";
     if (row != nullptr && row->value != 0) {
