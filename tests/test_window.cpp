@@ -65,10 +65,38 @@ protected:
     void SetUp() override { StartAfresh(); }
 };
 
+// A real-time payload with this calibration status and status flags.
+std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
+{
+    std::vector<uint8_t> payload(29, 0);
+    payload[26] = uint8_t(flags);
+    payload[27] = uint8_t(flags >> 8);
+    payload[28] = status;
+    return payload;
+}
+
+// The window at its fullest: connected with the link statistics shown, a
+// stick-range calibration running with its countdown, state and
+// instruction, and a note in the status line.
+void FillWindow()
+{
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    DeliverFrame(1, Calibration(131, 0x0400));
+    for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows
+        ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+    ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
+    ASSERT_EQ(UiTestTypeText(BASIC_PAGE, BASIC_LANDING_VOLTAGE, "12.75"), 0);
+    ASSERT_EQ(UiTestPressEnter(BASIC_PAGE, BASIC_LANDING_VOLTAGE), 0);
+    ASSERT_NE(UiTestStatusLine(MAIN_PANEL), "");
+}
+
 TEST_F(WindowTest, NoPageOverlapsOrCutsAnythingAtAnySizeInEitherLanguage)
 {
     for (uint8_t language : LANGUAGES) {
+        StartAfresh();
         LoadAndShowPanels(language);
+        FillWindow();
         const Geometry opened = WindowOf(MAIN_PANEL);
         const struct {
             const char *name;
@@ -302,16 +330,6 @@ TEST_F(WindowTest, EverySettingControlHasAToolTipAndNumericsTellTheirRange)
                   std::string::npos)
             << UiTestToolTip(BASIC_PAGE, BASIC_BYTE_SETTING);
     }
-}
-
-// A real-time payload with this calibration status and status flags.
-std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
-{
-    std::vector<uint8_t> payload(29, 0);
-    payload[26] = uint8_t(flags);
-    payload[27] = uint8_t(flags >> 8);
-    payload[28] = status;
-    return payload;
 }
 
 TEST_F(WindowTest, CalibrationStateAndInstructionBesideTheStatusText)

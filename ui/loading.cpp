@@ -184,8 +184,15 @@ void TakeInitialState(Control *c, const QString &language)
     if (c->kind == KIND_INT_DISPLAY || c->kind == KIND_REAL_DISPLAY || c->kind == KIND_TEXT_DISPLAY) {
         // A display of fixed size takes new text without laying the whole
         // window out again, which would cost far more than the text itself.
+        // Its height fits Latin and Han text alike, whichever it starts with.
+        auto *display = static_cast<QLabel *>(w);
         w->ensurePolished();
-        w->setFixedSize(w->sizeHint().expandedTo(w->minimumSize()));
+        QSize size = w->sizeHint();
+        const QString initial = display->text();
+        display->setText(QStringLiteral("Ág国"));
+        size.setHeight(std::max(size.height(), w->sizeHint().height()));
+        display->setText(initial);
+        w->setFixedSize(size.expandedTo(w->minimumSize()));
     }
     switch (c->kind) {
     case KIND_SWITCH:
