@@ -104,7 +104,7 @@ TEST_F(WindowTest, NoPageOverlapsOrCutsAnythingAtAnySizeInEitherLanguage)
         } sizes[] = {
             {"as opened", opened.width, opened.height},
             {"800x600", 800, 600},
-            {"default 1000x700", 1000, 700},
+            {"default 1200x720", 1200, 720},
             {"smallest", 1, 1},  // the window keeps its minimum
         };
         for (const auto &size : sizes) {
