@@ -364,6 +364,32 @@ TEST_F(WindowTest, CalibrationStateAndInstructionBesideTheStatusText)
     }
 }
 
+TEST_F(WindowTest, CountdownPromptStaysInPlaceWhileItBlinks)
+{
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        DeliverFrame(1, Calibration(131, 0x0400));
+        // The arrows and the three spaces that stand for them take the same room.
+        EXPECT_EQ(UiTestLabelTextWidth(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, "-->"),
+                  UiTestLabelTextWidth(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, "   "));
+        EXPECT_EQ(UiTestLabelTextWidth(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ">>>"),
+                  UiTestLabelTextWidth(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, "   "));
+        Geometry first{};
+        for (int tick = 0; tick < 32; ++tick) {  // both prompts, with and without arrows
+            ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+            Geometry now{};
+            UiTestControlGeometry(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, &now.x, &now.y, &now.width,
+                                  &now.height);
+            if (tick == 0)
+                first = now;
+            EXPECT_EQ(now.x, first.x) << "tick " << tick;
+            EXPECT_EQ(now.width, first.width) << "tick " << tick;
+        }
+    }
+}
+
 TEST_F(WindowTest, NoTwoMotorsAndNoMarkerTouchInAnyDiagramAtAnySize)
 {
     LoadAndShowPanels(LANGUAGE_ENGLISH);

@@ -570,3 +570,26 @@ std::string UiTestQtText(const char *context, const char *text)
 {
     return QCoreApplication::translate(context, text).toStdString();
 }
+
+void UiTestControlGeometry(int panel, int control, int *x, int *y, int *width, int *height)
+{
+    UiFlushDisplay();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *w = UiWidgetOf(panel, control);
+    const QRect r = w == nullptr ? QRect() : QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    *x = r.x();
+    *y = r.y();
+    *width = r.width();
+    *height = r.height();
+}
+
+int UiTestLabelTextWidth(int panel, int control, const std::string &text)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr)
+        return -1;
+    const QString name = w->property("labelWidget").toString();
+    QWidget *label = name.isEmpty() ? nullptr : w->window()->findChild<QLabel *>(name);
+    return QFontMetrics((label != nullptr ? label : w)->font())
+        .horizontalAdvance(QString::fromStdString(text));
+}

@@ -112,3 +112,7 @@ std::string UiTestStatusLine(int panel);  // the window's status line
 std::vector<std::string> UiTestDiagramFaults(int panel, int control, int width, int height);
 // A text of Qt's own as Qt now shows it (its translation, if one is loaded).
 std::string UiTestQtText(const char *context, const char *text);
+// Where the control's widget lies in its window: x, y, width, height.
+void UiTestControlGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+// How wide `text` is drawn in the font of the control's label.
+int UiTestLabelTextWidth(int panel, int control, const std::string &text);
