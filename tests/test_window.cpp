@@ -251,7 +251,7 @@ TEST_F(WindowTest, EnterAndSpaceOpenADiagramAndEscapeAndEnterCloseIt)
     }
 }
 
-TEST_F(WindowTest, WheelChangesANumericOnlyWhileItHasTheFocus)
+TEST_F(WindowTest, WheelChangesANumericOrRingOnlyWhileItHasTheFocus)
 {
     LoadAndShowPanels(LANGUAGE_ENGLISH);
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, GAIN_PAGE_INDEX);
@@ -263,6 +263,14 @@ TEST_F(WindowTest, WheelChangesANumericOnlyWhileItHasTheFocus)
     ASSERT_EQ(UiTestTypeText(GAIN_PAGE, GAIN_ATTITUDE, ""), 0);  // takes the focus
     ASSERT_EQ(UiTestWheel(GAIN_PAGE, GAIN_ATTITUDE, 1), 0);
     EXPECT_FLOAT_EQ(float(ControlReal(GAIN_PAGE, GAIN_ATTITUDE)), 1.01f);
+
+    // Nor does a wheel passing over the battery type choose another type
+    // (its callback would set the voltages of that type).
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+    SetCtrlVal(BASIC_PAGE, BASIC_LOW_VOLTAGE, 11.1);
+    ASSERT_EQ(UiTestWheel(BASIC_PAGE, BASIC_BATTERY_TYPE, -1), 0);
+    EXPECT_EQ(ControlInt(BASIC_PAGE, BASIC_BATTERY_TYPE), 0);
+    EXPECT_FLOAT_EQ(float(ControlReal(BASIC_PAGE, BASIC_LOW_VOLTAGE)), 11.1f);
 }
 
 TEST_F(WindowTest, AValueOutsideTheLimitsIsToldInTheStatusLineAndTheRangeInTheToolTip)

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -77,10 +78,28 @@ bool PanelKey(QObject *object, QKeyEvent *key)
     return false;
 }
 
+// A wheel turned over a ring that lacks the keyboard focus scrolls the page
+// around it instead of choosing another item (which would run the ring's
+// callback: a battery type changed while the pilot scrolls).
+bool PassWheelOn(QObject *object, QEvent *event)
+{
+    Control *c = ControlOf(object);
+    if (c == nullptr || c->kind != KIND_RING || c->widget->hasFocus())
+        return false;
+    for (QWidget *p = c->widget->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+            QApplication::sendEvent(area->viewport(), event);
+            break;
+        }
+    return true;
+}
+
 bool PanelEventFilter::eventFilter(QObject *object, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         return PanelKey(object, static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::Wheel)
+        return PassWheelOn(object, event);
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         for (auto &[handle, panel] : runtime.panels)

@@ -222,6 +222,7 @@ void TakeInitialState(Control *c, const QString &language)
         break;
     case KIND_RING: {
         auto *ring = static_cast<QComboBox *>(w);
+        ring->setFocusPolicy(Qt::StrongFocus);  // a passing wheel takes no focus
         const QStringList values =
             w->property("values").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int i = 0; i < ring->count(); ++i)
