@@ -207,6 +207,18 @@ TEST_F(WindowTest, TabReachesEveryControlAndEachSelectionGroupIsOneStop)
         EXPECT_EQ(walk.size(), expected.size()) << "a stop reached twice:" << Joined(walk);
         ASSERT_EQ(UiTestPressKey(MAIN_PANEL, CONFIG_TABS, "Right"), 0);
     }
+
+    // The sensor check, started and left with the keyboard.
+    ASSERT_EQ(UiTestPressKey(SPARE_PAGE, CHECK_SENSOR_BUTTON, "Space"), 0);
+    ASSERT_TRUE(UiTestControlShown(MAIN_PANEL, SENSOR_TABS));
+    std::vector<std::string> walk = UiTestTabWalk(MAIN_PANEL);
+    walk.erase(std::unique(walk.begin(), walk.end()), walk.end());
+    std::set<std::string> expected = SharedStops();
+    expected.erase("CONFIG_TABS");
+    expected.insert({"SENSOR_TABS", "EXIT_SENSOR_BUTTON"});
+    EXPECT_EQ(std::set<std::string>(walk.begin(), walk.end()), expected) << Joined(walk);
+    ASSERT_EQ(UiTestPressKey(SENSOR_PAGE, EXIT_SENSOR_BUTTON, "Space"), 0);
+    EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, CONFIG_TABS));
 }
 
 TEST_F(WindowTest, ArrowsChooseInsideAGroupAndTheLitButtonBecomesItsStop)
