@@ -13,6 +13,7 @@
 #include "link/receive.h"
 #include "link/scheduler.h"
 #include "params/editors.h"
+#include "params/controller.h"
 #include "params/factory.h"
 #include "params/selectors.h"
 #include "ui/ui.h"

@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "link/state.h"
+#include "params/controller.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -53,6 +54,7 @@ void Disconnect(int mainPanel)
     hid_exit();
     Com.connected = 0;
     ResetLinkStats(mainPanel);
+    ForgetControllerConfig();  // another controller may be plugged in next
 }
 
 void ResetLinkStats(int mainPanel)

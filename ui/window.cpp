@@ -212,8 +212,14 @@ void DescribeRange(Control *c)
     const QString range = Property(numeric, "rangeNote");
     if (base.isEmpty() || range.isEmpty())
         return;  // a numeric that sets nothing (the countdown) has no range to tell
-    numeric->setToolTip(base + QLatin1Char('\n') +
-                        range.arg(numeric->shortText(c->minimum), numeric->shortText(c->maximum)));
+    const QString described =
+        base + QLatin1Char('\n') + range.arg(numeric->shortText(c->minimum), numeric->shortText(c->maximum));
+    // A mark (the controller's value) stands in the tool tip while it is
+    // there; the field's own text comes back with the range in force.
+    if (c->markText.isEmpty())
+        numeric->setToolTip(described);
+    else
+        c->ownToolTip = described;
 }
 
 void ShowRangeNote(Control *c, double typed)
