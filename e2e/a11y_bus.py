@@ -18,6 +18,7 @@ outside the process, and judges the accessible tree a screen reader reads.
 The program looked at is the one named by ROTORDESK_E2E_APP.  Prints one
 line per fault; exits 0 when there is none, 1 when there are faults, 2 when
 the program is not on the accessibility bus."""
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -164,11 +165,11 @@ def tree(app, expected, live):
                 faults.append(f"{where}: a display without name or text")
             if VALUE in interfaces:
                 ok, value = ask(node, PROPERTIES, "Get", "(ss)", [VALUE, "CurrentValue"])
-                try:
-                    if not ok or (float(text) != value[0] and not live):
-                        faults.append(f"{where}: shows {text!r} but its value is {value!r}")
-                except (TypeError, ValueError):
+                number = re.match(r"\s*[-+]?\d+(\.\d*)?", text or "")  # a unit may follow
+                if number is None:
                     faults.append(f"{where}: a numeric display showing {text!r}")
+                elif not ok or (float(number.group(0)) != value[0] and not live):
+                    faults.append(f"{where}: shows {text!r} but its value is {value!r}")
             if node.name in captions:
                 ok, relations = ask(node, ACCESSIBLE, "GetRelationSet")
                 labels = [by_ref.get(tuple(target)) for kind, targets in (relations[0] if ok else [])

@@ -120,7 +120,7 @@ TEST(Accessible, ValuesAndStatesFollowWhatTheProgramWrites)
         {MONITOR_STICK_1, -128, nullptr, "-128", false},
         {MONITOR_DOUBLED_4, 254, nullptr, "254", false},
         {SENSOR_GPS_COORD_1, 113.25, nullptr, "113.2500000", false},
-        {MONITOR_CALIB_COUNTDOWN, 17, nullptr, "17", false},
+        {MONITOR_CALIB_COUNTDOWN, 17, nullptr, "17 s", false},
         {MONITOR_CALIB_STATUS, 0, "Range...", "Range...", false},
         {BASIC_AIRFRAME_3, 1, nullptr, "", true},
         {BASIC_AIRFRAME_3, 0, nullptr, "", false},

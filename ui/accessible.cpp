@@ -23,6 +23,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -218,9 +219,9 @@ public:
     {
         if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget()))
             return spin->value();
-        bool ok = false;
-        const double value = Shown().toDouble(&ok);
-        return ok ? value : 0.0;
+        // the number the text starts with: a unit may follow it
+        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d*)?"));
+        return number.match(Shown()).captured(0).toDouble();
     }
     void setCurrentValue(const QVariant &) override {}
     QVariant maximumValue() const override
