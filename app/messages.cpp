@@ -34,8 +34,11 @@ const MessageText MessageTable[MSG_COUNT] = {
                                     "规则 70-rotordesk.rules，然后重新插拔控制器！"},
 };
 
+uint32_t MessagesShown;
+
 void ShowMessage(MessageId id)
 {
+    MessagesShown++;
     const MessageText &message = MessageTable[id];
     if (LanguageSetting == LANGUAGE_ENGLISH)
         MessagePopup(message.englishTitle, message.englishText);

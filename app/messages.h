@@ -3,6 +3,8 @@
 // otherwise.  To add a message: add its id and its row in messages.cpp.
 #pragma once
 
+#include <cstdint>
+
 enum MessageId {
     MSG_DEVICE_OPEN_FAILED,   // the controller cannot be opened
     MSG_CALIBRATION_FINISHED, // acknowledgement of a calibration
@@ -33,3 +35,7 @@ extern const MessageText MessageTable[MSG_COUNT];
 // Shows message `id` as a modal pop-up in the language of LanguageSetting
 // (2 English, anything else Chinese) and returns when it is dismissed.
 void ShowMessage(MessageId id);
+
+// Messages shown since the program started; the receive loop compares it
+// before and after handling a frame to know whether the frame brought one.
+extern uint32_t MessagesShown;

@@ -4,6 +4,7 @@
 
 #include "app/callbacks.h"
 #include "files/mixer.h"
+#include "link/connect.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -113,6 +114,7 @@ int LoadPanelSet(void)
         SetAirframeLayout(BASIC_PAGE, AIRFRAME_VIEW_1 + n, mix.pitch, mix.roll, mix.yaw);
         SetAirframeLayout(*AirframePanels[n], AIRFRAME_DIAGRAM_1 + n, mix.pitch, mix.roll, mix.yaw);
     }
+    ShowLinkDown(MAIN_PANEL);  // fresh panels start disconnected
     return 0;
 }
 

@@ -4,8 +4,10 @@
 #include "app/callbacks.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "calib/sensor.h"
 #include "link/frame.h"
 #include "link/receive.h"
+#include "monitor/realtime.h"
 #include "ui/panels.h"
 
 hid_device *handle;
@@ -38,6 +40,7 @@ int ComConfig(int panel, int control, int event, void *, int, int)
         SetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, 1);
         SetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, 1);
         Com.connected = 1;
+        ResetLinkStats(MAIN_PANEL);
         return 0;
     }
     Disconnect(MAIN_PANEL);
@@ -55,5 +58,14 @@ void Disconnect(int mainPanel)
     }
     hid_exit();
     Com.connected = 0;
+    ShowLinkDown(mainPanel);
+}
+
+void ShowLinkDown(int mainPanel)
+{
+    Com.linkLedState = 0;
+    SetCtrlVal(mainPanel, LINK_LED, 0);
     ResetLinkStats(mainPanel);
+    ShowMonitorNotLive();
+    ShowSensorNotLive();
 }

@@ -24,6 +24,15 @@ int ComConfig(int panel, int control, int event, void *callbackData,
               int eventData1, int eventData2);
 
 // Disables both link timers on `mainPanel`, closes the device if one is
-// open, releases hidapi, clears Com.connected and empties LINK_STATS.  Safe
-// to call while disconnected.
+// open, releases hidapi, clears Com.connected and shows the link down
+// (ShowLinkDown).  Safe to call while disconnected.
 void Disconnect(int mainPanel);
+
+// What the panels show while no controller is connected, so that nothing
+// frozen passes for live: LINK_LED on `mainPanel` dark (Com.linkLedState 0,
+// so the first frame after connecting lights it), the statistics started
+// afresh with LINK_STATS reading "not connected" / "未连接", and the
+// not-live look of MONITOR_PAGE (ShowMonitorNotLive) and SENSOR_PAGE
+// (ShowSensorNotLive) of the current panels.  Disconnect calls it, and so
+// does loading a panel set, whose fresh panels start disconnected.
+void ShowLinkDown(int mainPanel);

@@ -211,7 +211,35 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
                    lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
 }
 
+// False from the moment the link went down until a real-time frame has
+// filled the page again.
+bool monitorLive = false;
+
+// Dims (1) or undims (0) the displays a frame fills with values: readouts,
+// sticks, doubled values and the status text.  Indicators are not dimmed:
+// dark is their not-live look.
+void DimLiveDisplays(int page, int dimmed)
+{
+    for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+        SetCtrlAttribute(page, control, ATTR_DIMMED, dimmed);
+    SetCtrlAttribute(page, MONITOR_CALIB_STATUS, ATTR_DIMMED, dimmed);
+}
+
 }  // namespace
+
+void ShowMonitorNotLive(void)
+{
+    const int page = MONITOR_PAGE;
+    SetCtrlAttribute(page, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(page, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
+    for (const CalibGroupControl &member : MONITOR_CALIB_GROUP)
+        SetCtrlAttribute(member.onMainPanel ? MAIN_PANEL : page, member.control, ATTR_DIMMED, 0);
+    for (int led = MONITOR_BAR_1; led <= MONITOR_FLAG_11; led++)
+        SetCtrlVal(page, led, 0);
+    SetCtrlVal(page, MONITOR_CALIB_LED, 0);
+    DimLiveDisplays(page, 1);
+    monitorLive = false;
+}
 
 void RealTimeFrame(void)
 {
@@ -223,6 +251,10 @@ void RealTimeFrame(void)
     const RealTimeRecord &r = RealTimeData;
     const int page = MONITOR_PAGE;
 
+    if (!monitorLive) {
+        DimLiveDisplays(page, 0);
+        monitorLive = true;
+    }
     ShowReadouts(page, r);
     ShowSticks(page, r);
     ShowDoubled(page, r);

@@ -59,3 +59,11 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 // frame carried (empty if none has).  A shorter payload changes nothing:
 // RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);
+
+// What the link going down leaves on MONITOR_PAGE, so that no frozen value
+// passes for a live one: the countdown stopped and hidden, the calibration
+// group (with the read and write buttons) free again, the bar, flag and
+// calibration indicators dark, and the readouts, sticks, doubled values and
+// status text dimmed until the next real-time frame that RealTimeFrame
+// shows, which undims them.
+void ShowMonitorNotLive(void);

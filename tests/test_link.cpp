@@ -290,11 +290,72 @@ TEST_F(LinkTest, TwoFramesTurnTheLedOnThenOff)
 {
     const uint8_t ack[] = {0x07, 0x00};
     SimQueueFrame(15, ack, 2);
-    SimQueueFrame(15, ack, 2);
     ReceiveTick();
     EXPECT_EQ(Led(), 1);
+    SimQueueFrame(15, ack, 2);
     ReceiveTick();
     EXPECT_EQ(Led(), 0);
+}
+
+TEST_F(LinkTest, OneTickTakesEveryWaitingReportInOrder)
+{
+    // A full input buffer: real-time frames whose first readout counts up,
+    // with an invalid report among them.  One tick shows the last frame and
+    // toggles the LED once per valid frame; the next finds nothing.
+    const Bytes noise(64, 0x33);
+    int queued = 0;
+    for (int i = 0; i < SIM_RING_CAPACITY; i++) {
+        if (i == 10) {
+            ASSERT_EQ(SimQueueReport(noise.data(), noise.size()), 1);
+            continue;
+        }
+        Bytes frame(29, 0);
+        frame[0] = uint8_t(i);
+        ASSERT_EQ(SimQueueFrame(1, frame.data(), uint16_t(frame.size())), 1);
+        queued++;
+    }
+    const uint8_t extra[29] = {};
+    EXPECT_EQ(SimQueueFrame(1, extra, 29), 0) << "the buffer holds no more";
+    const int before = Led();
+    ASSERT_EQ(ReceiveTick(), 1);
+    EXPECT_DOUBLE_EQ(ControlReal(MONITOR_PAGE, MONITOR_READOUT_1), (SIM_RING_CAPACITY - 1) / 10.0);
+    EXPECT_EQ(LinkStats.acceptedTotal, uint32_t(queued));
+    EXPECT_EQ(LinkStats.invalid, 1u);
+    EXPECT_EQ(Led(), queued % 2 == 0 ? before : 1 - before);
+    ASSERT_EQ(ReceiveTick(), 1);
+    EXPECT_EQ(LinkStats.acceptedTotal, uint32_t(queued)) << "a tick took a report twice";
+    EXPECT_TRUE(UiTestPopups().empty());
+}
+
+TEST_F(LinkTest, AFrameThatShowsAMessageEndsTheTick)
+{
+    // Two acknowledgements with messages and a plain one behind them: each
+    // tick shows one message, and what waits behind it is taken only after
+    // the operator closed it, on the next tick.
+    const uint8_t write[] = {0x05, 0x00};
+    const uint8_t reset[] = {0x06, 0x00};
+    const uint8_t other[] = {0x07, 0x00};
+    SimQueueFrame(15, write, 2);
+    SimQueueFrame(15, reset, 2);
+    SimQueueFrame(15, other, 2);
+    std::vector<uint32_t> takenWhileOpen;
+    UiTestWhilePopupOpen([&] { takenWhileOpen.push_back(LinkStats.acceptedTotal); });
+
+    ReceiveTick();
+    ExpectOnePopup("Message", "Write Successful！");
+    EXPECT_EQ(LinkStats.acceptedTotal, 1u);
+    EXPECT_EQ(Led(), 1) << "the LED toggles after the message is closed";
+    UiTestClearPopups();
+    ReceiveTick();
+    ExpectOnePopup("Message", "Reset System！");
+    EXPECT_EQ(LinkStats.acceptedTotal, 2u);
+    UiTestClearPopups();
+    ReceiveTick();
+    EXPECT_TRUE(UiTestPopups().empty());
+    EXPECT_EQ(LinkStats.acceptedTotal, 3u);
+    EXPECT_EQ(Led(), 1);
+    EXPECT_EQ(takenWhileOpen, (std::vector<uint32_t>{1, 2}));
+    UiTestWhilePopupOpen({});
 }
 
 TEST_F(LinkTest, AcknowledgementsShowTheirMessageInTheCurrentLanguage)
@@ -399,7 +460,7 @@ TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
         EXPECT_EQ(handle, nullptr);
         EXPECT_FALSE(SimIsOpen());
         EXPECT_FALSE(SimIsInitialised());
-        EXPECT_EQ(Stats(), "");
+        EXPECT_EQ(Stats(), c.language == LANGUAGE_ENGLISH ? "not connected" : "未连接");
         EXPECT_EQ(CalibFlag, 7) << "the pending request is kept";
         EXPECT_EQ(ReceiveTick(), 0);
 
@@ -445,20 +506,63 @@ TEST_F(LinkTest, LinkStatsShowFramesPerSecondAndInvalidReports)
         fakeNowMs += 100;
         if (i == 0)
             SimQueueReport(noise.data(), noise.size());
-        else if (i % 2 == 0)
+        else if (i % 2 == 1)
             SimQueueFrame(15, ack, 2);
         ReceiveTick();
     }
     EXPECT_EQ(Stats(), "5 帧/秒 · 3 无效");
 
-    // Disconnected: empty; connected again: counting starts afresh.
+    // Disconnected: "未连接"; connected again: empty, counting afresh.
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-    EXPECT_EQ(Stats(), "");
+    EXPECT_EQ(Stats(), "未连接");
     Connect();
+    EXPECT_EQ(Stats(), "");
     ReceiveTick();
-    fakeNowMs += 1000;
-    ReceiveTick();  // a time-out is neither a frame nor invalid
+    for (int i = 0; i < 10; i++) {
+        fakeNowMs += 100;
+        ReceiveTick();  // an empty buffer is neither a frame nor invalid
+    }
     EXPECT_EQ(Stats(), "0 帧/秒 · 0 无效");
 }
+
+TEST_F(LinkTest, FramesPerSecondCountOnlyTheTimeThatReallyPassed)
+{
+    // 50 frames a second, one per tick 20 ms apart; an acknowledgement's
+    // message stays open for 5 s while the controller goes on sending, so
+    // 63 frames wait when it is closed.  Neither the second with the
+    // message nor the one that drains the backlog may show a rate the
+    // controller never sent (0, or over 100 frames a second).
+    const uint8_t ack[] = {0x07, 0x00};
+    const uint8_t write[] = {0x05, 0x00};
+    auto stream = [&](int frames) {
+        for (int i = 0; i < frames; i++) {
+            fakeNowMs += 20;
+            SimQueueFrame(15, ack, 2);
+            ReceiveTick();
+        }
+    };
+    stream(51);
+    ASSERT_EQ(Stats(), "50 frames/s · 0 invalid");
+    std::vector<std::string> shown;
+    for (int second = 0; second < 3; second++) {
+        stream(20);
+        SimQueueFrame(15, write, 2);
+        UiTestWhilePopupOpen([&] {
+            for (int i = 0; i < 250; i++) {
+                fakeNowMs += 20;
+                SimQueueFrame(15, ack, 2);
+            }
+        });
+        ReceiveTick();
+        UiTestWhilePopupOpen({});
+        for (int i = 0; i < 60; i++) {
+            stream(1);
+            shown.push_back(Stats());
+        }
+    }
+    for (const std::string &text : shown)
+        EXPECT_EQ(text, "50 frames/s · 0 invalid");
+}
+
 
 }  // namespace
