@@ -4,10 +4,12 @@
 // statistics, against the simulated controller in scripted mode.
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "calib/sensor.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/receive.h"
 #include "link/scheduler.h"
+#include "monitor/realtime.h"
 #include "sim/sim.h"
 #include "tests/support.h"
 #include "ui/panels.h"
@@ -474,6 +476,125 @@ TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
         EXPECT_EQ(WrittenSince(written), std::vector<Bytes>{CONFIG_REQUEST});
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off for the next case
     }
+}
+
+// ---- the link going down -------------------------------------------------
+
+TEST_F(LinkTest, EveryDisconnectLeavesNothingThatLooksLive)
+{
+    enum Way { SWITCH_OFF, CONTROLLER_LOST, LANGUAGE_SWITCH };
+    struct Case {
+        const char *name;
+        Way way;
+        uint8_t language;  // shown before; a language switch goes to the other
+        const char *stats; // LINK_STATS afterwards
+    };
+    UseScratchPreference("link_down");  // the language switch writes it
+    const Case cases[] = {
+        {"switched off, English", SWITCH_OFF, LANGUAGE_ENGLISH, "not connected"},
+        {"switched off, Chinese", SWITCH_OFF, LANGUAGE_CHINESE, "未连接"},
+        {"controller lost, English", CONTROLLER_LOST, LANGUAGE_ENGLISH, "not connected"},
+        {"controller lost, Chinese", CONTROLLER_LOST, LANGUAGE_CHINESE, "未连接"},
+        {"language switch to Chinese", LANGUAGE_SWITCH, LANGUAGE_ENGLISH, "未连接"},
+        {"language switch to English", LANGUAGE_SWITCH, LANGUAGE_CHINESE, "not connected"},
+    };
+    // Everything lit: a stick-range calibration running, every flag, the
+    // whole bar; and both sensor-check records.
+    Bytes running(REALTIME_LENGTH, 0);
+    running[0] = 55;
+    running[25] = 18;
+    running[26] = 0xFF;
+    running[27] = 0x0F;  // flags 8, 9, 11 and the calibration running
+    running[28] = CALIB_STATUS_RANGE_RUNNING;
+    Bytes idle(REALTIME_LENGTH, 0);
+    idle[0] = 12;
+    const Bytes sensor1(SENSOR1_LENGTH, 3);
+    const Bytes sensor2(SENSOR2_LENGTH, 4);
+    const std::vector<int> groupOnPage = {MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE,
+                                          MONITOR_CALIB_CENTER, MONITOR_CALIB_REVERSE};
+    auto dimmed = [](int panel, int control) { return ControlAttribute(panel, control, ATTR_DIMMED); };
+    auto lamps = [] {
+        std::string lit;
+        for (int led = MONITOR_BAR_1; led <= MONITOR_FLAG_11; led++)
+            lit += char('0' + Value(MONITOR_PAGE, led));
+        return lit + char('0' + Value(MONITOR_PAGE, MONITOR_CALIB_LED)) + char('0' + Led());
+    };
+    const std::string dark(MONITOR_FLAG_11 - MONITOR_BAR_1 + 3, '0');
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Disconnect(MAIN_PANEL);
+        LoadAndShowPanels(c.language);
+        ShowPage(MONITOR_PAGE_INDEX);
+        Connect();
+        DeliverFrame(1, running);
+        DeliverFrame(2, sensor1);
+        DeliverFrame(3, sensor2);
+        ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+        ASSERT_TRUE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+        ASSERT_EQ(dimmed(MAIN_PANEL, READ_BUTTON), 1);
+        ASSERT_NE(lamps(), dark);
+        UiTestClearPopups();
+
+        switch (c.way) {
+        case SWITCH_OFF:
+            UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+            break;
+        case CONTROLLER_LOST:
+            SimUnplug();
+            ReceiveTick();
+            SimSetPresent(true);
+            break;
+        case LANGUAGE_SWITCH:
+            ASSERT_EQ(UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT,
+                                       c.language == LANGUAGE_ENGLISH ? 0 : 1), 0);
+            break;
+        }
+        ASSERT_EQ(Com.connected, 0);
+        EXPECT_FALSE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+        EXPECT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 0) << "the countdown still runs";
+        for (int control : groupOnPage)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 0) << "calibration button " << control;
+        EXPECT_EQ(dimmed(MAIN_PANEL, READ_BUTTON), 0);
+        EXPECT_EQ(dimmed(MAIN_PANEL, WRITE_BUTTON), 0);
+        EXPECT_EQ(lamps(), dark) << "bar, flags, calibration lamp, LINK_LED";
+        for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 1) << "display " << control;
+        EXPECT_EQ(dimmed(MONITOR_PAGE, MONITOR_CALIB_STATUS), 1);
+        for (int control = SENSOR_VALUE_1; control <= SENSOR_GPS_SECOND; control++)
+            EXPECT_EQ(dimmed(SENSOR_PAGE, control), 1) << "sensor display " << control;
+        EXPECT_EQ(Stats(), c.stats);
+
+        // The first frames after connecting again bring each part back.
+        Connect();
+        EXPECT_EQ(Stats(), "");
+        DeliverFrame(1, idle);
+        EXPECT_EQ(Led(), 1);
+        EXPECT_DOUBLE_EQ(ControlReal(MONITOR_PAGE, MONITOR_READOUT_1), 1.2);
+        for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 0) << "display " << control;
+        EXPECT_EQ(dimmed(MONITOR_PAGE, MONITOR_CALIB_STATUS), 0);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_VALUE_1), 1) << "no sensor record came yet";
+        DeliverFrame(2, sensor1);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_VALUE_16), 0);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_GPS_COORD_1), 1);
+        DeliverFrame(3, sensor2);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_GPS_SECOND), 0);
+        LanguageSetting = LANGUAGE_ENGLISH;
+    }
+}
+
+TEST_F(LinkTest, FreshPanelsStartNotLive)
+{
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        Disconnect(MAIN_PANEL);
+        LoadAndShowPanels(language);
+        EXPECT_EQ(Stats(), language == LANGUAGE_ENGLISH ? "not connected" : "未连接");
+        EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_9, ATTR_DIMMED), 1);
+        EXPECT_EQ(ControlAttribute(SENSOR_PAGE, SENSOR_GPS_TIME, ATTR_DIMMED), 1);
+        EXPECT_EQ(Led(), 0);
+    }
+    LanguageSetting = LANGUAGE_ENGLISH;
 }
 
 // ---- link statistics -----------------------------------------------------
