@@ -11,6 +11,7 @@
 // maximum in milliseconds.
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "bench/support.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -30,14 +31,6 @@
 #endif
 
 namespace {
-
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-}
 
 // Runs the client while the program's event loop runs; its output lines.
 bool RunClient(const char *appName, int requests, std::vector<double> *ms)
@@ -87,12 +80,6 @@ bool RunClient(const char *appName, int requests, std::vector<double> *ms)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double At(std::vector<double> ms, double q)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))];
-}
-
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -104,15 +91,8 @@ int main(int argc, char *argv[])
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     SetCallbackTable(CallbackTable, CallbackTableSize);
-    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+    if (!BenchShowMainWindow(argv))
         return 1;
-    UiTestEnable(1);
-    LanguageSetting = LANGUAGE_ENGLISH;
-    if (LoadPanelSet() < 0)
-        return 1;
-    DisplayPanel(MAIN_PANEL);
-    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
-    UiTestRunFor(500);
     SimUseDemo();
 
     const char *appName = "bench_a11y";
@@ -126,18 +106,18 @@ int main(int argc, char *argv[])
                            Row{"1000 frames/s", 1000}}) {
         if (row.rate >= 0) {
             SimSetStreamRate(row.rate);
-            SetConnected(true);
+            BenchSetConnected(true);
         }
         UiTestRunFor(300);
         std::vector<double> ms;
         const bool ok = RunClient(appName, requests, &ms);
-        SetConnected(false);
+        BenchSetConnected(false);
         if (!ok || ms.empty()) {
             std::printf("%-24s the client found no program on the accessibility bus\n", row.name);
             continue;
         }
-        std::printf("%-24s %6zu %8.2f %8.2f %8.2f\n", row.name, ms.size(), At(ms, 0.5), At(ms, 0.95),
-                    At(ms, 1.0));
+        std::printf("%-24s %6zu %8.2f %8.2f %8.2f\n", row.name, ms.size(), BenchPercentile(ms, 0.5),
+                    BenchPercentile(ms, 0.95), BenchPercentile(ms, 1.0));
     }
     return 0;
 }

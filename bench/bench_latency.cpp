@@ -15,6 +15,7 @@
 // Prints median, 95th percentile and maximum in milliseconds.
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "bench/support.h"
 #include "link/receive.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
@@ -77,13 +78,9 @@ struct Stats {
     size_t count;
 };
 
-Stats Summarise(std::vector<double> ms)
+Stats Summarise(const std::vector<double> &ms)
 {
-    if (ms.empty())
-        return {0, 0, 0, 0};
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
-    return {at(0.5), at(0.95), ms.back(), ms.size()};
+    return {BenchPercentile(ms, 0.5), BenchPercentile(ms, 0.95), BenchPercentile(ms, 1.0), ms.size()};
 }
 
 struct Target {
@@ -129,14 +126,6 @@ void DriveInput(Display *display, const Target targets[2], int clicks, int event
     }
 }
 
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -148,15 +137,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     SetCallbackTable(CallbackTable, CallbackTableSize);
-    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+    if (!BenchShowMainWindow(argv))
         return 1;
-    UiTestEnable(1);  // pop-ups are recorded, nobody has to dismiss them
-    LanguageSetting = LANGUAGE_ENGLISH;
-    if (LoadPanelSet() < 0)
-        return 1;
-    DisplayPanel(MAIN_PANEL);
-    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
-    UiTestRunFor(500);
 
     QTabWidget *tabs = qobject_cast<QTabWidget *>(UiWidgetOf(MAIN_PANEL, CONFIG_TABS));
     if (tabs == nullptr)
@@ -182,7 +164,7 @@ int main(int argc, char *argv[])
     std::printf("%-14s %-16s %6s %8s %8s %8s\n", "stream", "measure", "n", "median", "p95", "max");
     for (int rate : {0, 50, 1000}) {
         SimSetStreamRate(rate);
-        SetConnected(true);
+        BenchSetConnected(true);
         UiTestRunFor(500);
         std::vector<double> clickMs, eventMs;
         std::atomic<bool> done{false};
@@ -193,7 +175,7 @@ int main(int argc, char *argv[])
         UiTestRunUntil([&] { return done.load(); }, 600000);
         input.join();
         const uint64_t lost = SimStreamCount().framesLost;
-        SetConnected(false);
+        BenchSetConnected(false);
         char label[32];
         std::snprintf(label, sizeof label, rate == 0 ? "silent" : "%d frames/s", rate);
         const Stats c = Summarise(clickMs), e = Summarise(eventMs);

@@ -25,6 +25,7 @@
 // DISPLAY is set).
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "bench/support.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/receive.h"
@@ -80,14 +81,6 @@ int TimedRecTimer(int panel, int control, int event, void *data, int d1, int d2)
     recTimerCpu += ThreadCpuSeconds() - start;
     recTimerTicks++;
     return result;
-}
-
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
 }
 
 // A real-time frame of 29 bytes whose values move with k.
@@ -168,10 +161,10 @@ Span Measure(double seconds)
 Row MeasureStream(int rate, double seconds, double silentCpuPerSecond)
 {
     SimSetStreamRate(rate);
-    SetConnected(true);
+    BenchSetConnected(true);
     UiTestRunFor(500);  // the page settles, the stream is steady
     const Span s = Measure(seconds);
-    SetConnected(false);
+    BenchSetConnected(false);
     Row row{rate, s.stream.framesSent, s.accepted, s.stream.framesLost, double(s.ticks) / s.wall,
             100 * s.cpu / s.wall, 0, 0};
     if (s.accepted > 0) {
@@ -199,15 +192,8 @@ int main(int argc, char *argv[])
         if (std::strcmp(entry.name, "RecTimer") == 0)
             entry.function = TimedRecTimer;
     SetCallbackTable(table.data(), int(table.size()));
-    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+    if (!BenchShowMainWindow(argv))
         return 1;
-    UiTestEnable(1);  // pop-ups are recorded, nobody has to dismiss them
-    LanguageSetting = LANGUAGE_ENGLISH;
-    if (LoadPanelSet() < 0)
-        return 1;
-    DisplayPanel(MAIN_PANEL);
-    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
-    UiTestRunFor(300);
 
     const double acceptDecodeUs = AcceptDecodeMicroseconds(2000);
     SimUseDemo();
@@ -219,12 +205,12 @@ int main(int argc, char *argv[])
     double silentTicksPerSecond[2] = {};
     for (int hidden = 0; hidden < 2; hidden++) {
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, hidden ? BASIC_PAGE_INDEX : MONITOR_PAGE_INDEX);
-        SetConnected(true);
+        BenchSetConnected(true);
         UiTestRunFor(300);
         const Span silent = Measure(seconds);
         silentCpuPerSecond[hidden] = silent.cpu / silent.wall;
         silentTicksPerSecond[hidden] = double(silent.ticks) / silent.wall;
-        SetConnected(false);
+        BenchSetConnected(false);
     }
 
     std::vector<Row> rows;
@@ -239,7 +225,7 @@ int main(int argc, char *argv[])
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
 
     SimSetStreamRate(SIM_MAX_STREAM_RATE);
-    SetConnected(true);
+    BenchSetConnected(true);
     UiTestRunFor(500);
     SimUnplug();
     UiTestRunFor(300);  // the next read fails and the link closes

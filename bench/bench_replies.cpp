@@ -12,6 +12,7 @@
 // frames lost meanwhile.  Runs offscreen when no display is set.
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "bench/support.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -55,22 +56,6 @@ void Ask(int button, const char *text, Result *result)
     UiTestRunFor(20);
 }
 
-double At(std::vector<double> ms, double q)
-{
-    if (ms.empty())
-        return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))];
-}
-
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -79,14 +64,8 @@ int main(int argc, char *argv[])
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SetCallbackTable(CallbackTable, CallbackTableSize);
-    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+    if (!BenchShowMainWindow(argv))  // pop-ups are recorded and return at once
         return 1;
-    UiTestEnable(1);  // pop-ups are recorded and return at once
-    LanguageSetting = LANGUAGE_ENGLISH;
-    if (LoadPanelSet() < 0)
-        return 1;
-    DisplayPanel(MAIN_PANEL);
-    UiTestRunFor(300);
     SimUseDemo();
 
     std::printf("%d reads and %d writes per row; answer times in ms\n", requests, requests);
@@ -96,7 +75,7 @@ int main(int argc, char *argv[])
         for (int page : {BASIC_PAGE_INDEX, MONITOR_PAGE_INDEX}) {
             UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, page);
             SimSetStreamRate(rate);
-            SetConnected(true);
+            BenchSetConnected(true);
             UiTestRunFor(300);
             const uint64_t lostBefore = SimStreamCount().framesLost;
             Result reads, writes;
@@ -105,11 +84,12 @@ int main(int argc, char *argv[])
                 Ask(WRITE_BUTTON, "Write Successful！", &writes);
             }
             const uint64_t lost = SimStreamCount().framesLost - lostBefore;
-            SetConnected(false);
+            BenchSetConnected(false);
             const char *pageName = page == BASIC_PAGE_INDEX ? "basic" : "monitor";
             for (const auto &[kind, r] : {std::pair{"read", &reads}, std::pair{"write", &writes}})
                 std::printf("%4d/s       %-8s %-6s %5d/%-3d %8.1f %8.1f %8.1f %8llu\n", rate, pageName, kind,
-                            r->answered, requests, At(r->ms, 0.5), At(r->ms, 0.95), At(r->ms, 1.0),
+                            r->answered, requests, BenchPercentile(r->ms, 0.5),
+                            BenchPercentile(r->ms, 0.95), BenchPercentile(r->ms, 1.0),
                             (unsigned long long)lost);
         }
     }
