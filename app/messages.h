@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum MessageId {
     MSG_DEVICE_OPEN_FAILED,   // the controller cannot be opened
@@ -20,6 +21,12 @@ enum MessageId {
     MSG_DEVICE_ACCESS_DENIED, // the controller is attached but cannot be
                               // opened: the open-failure text and the udev
                               // rule that grants access
+    MSG_VERIFY_MATCH,         // a Verify found the controller as the pages
+    MSG_VERIFY_DIFFERS,       // a Verify found differences; the list follows
+    MSG_VERIFY_NO_REPLY,      // a Verify got no answer in time
+    MSG_FACTORY_CONFIRM,      // the question before a factory reset
+    MSG_SETTINGS_BROUGHT_INTO_RANGE, // a load brought values into their
+                                     // fields' range; the list follows
     MSG_COUNT
 };
 
@@ -36,6 +43,14 @@ extern const MessageText MessageTable[MSG_COUNT];
 // (2 English, anything else Chinese) and returns when it is dismissed.
 void ShowMessage(MessageId id);
 
-// Messages shown since the program started; the receive loop compares it
-// before and after handling a frame to know whether the frame brought one.
+// Pop-ups (messages and questions) shown since the program started; the
+// receive loop compares it before and after handling a frame to know
+// whether the frame brought one.
 extern uint32_t MessagesShown;
+
+// Shows message `id` with `details` on the lines below its text.
+void ShowMessageWithDetails(MessageId id, const std::string &details);
+
+// Asks message `id` as a Yes/No question (ConfirmPopup) in the language of
+// LanguageSetting; returns 1 for Yes, 0 for No.
+int AskQuestion(MessageId id);

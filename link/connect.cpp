@@ -1,16 +1,14 @@
 // Opening and closing the controller with CONNECT_SWITCH; see connect.h.
 #include "link/connect.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/sensor.h"
-#include "link/frame.h"
-#include "link/receive.h"
+#include "link/state.h"
 #include "monitor/realtime.h"
+#include "params/controller.h"
 #include "ui/panels.h"
-
-hid_device *handle;
+#include "ui/ui.h"
 
 // True when hidapi lists an attached controller: an open that fails then
 // means the device node refuses this user.
@@ -59,6 +57,7 @@ void Disconnect(int mainPanel)
     hid_exit();
     Com.connected = 0;
     ShowLinkDown(mainPanel);
+    ForgetControllerConfig();  // another controller may be plugged in next
 }
 
 void ShowLinkDown(int mainPanel)
@@ -68,4 +67,17 @@ void ShowLinkDown(int mainPanel)
     ResetLinkStats(mainPanel);
     ShowMonitorNotLive();
     ShowSensorNotLive();
+}
+
+// What LINK_STATS reads while no controller is open.
+static const char *const LINK_STATS_DOWN_ENGLISH = "not connected";
+static const char *const LINK_STATS_DOWN_CHINESE = "未连接";
+
+void ResetLinkStats(int mainPanel)
+{
+    LinkStats = LinkStatsRecord{};
+    const char *shown = "";  // connected: the first figure follows a second later
+    if (!Com.connected)
+        shown = LanguageSetting == LANGUAGE_ENGLISH ? LINK_STATS_DOWN_ENGLISH : LINK_STATS_DOWN_CHINESE;
+    SetCtrlVal(mainPanel, LINK_STATS, shown);
 }

@@ -4,14 +4,13 @@
 
 #include <hidapi/hidapi.h>
 
+#include "link/state.h"  // handle
+#include "ui/ui.h"
+
 enum {
     CONTROLLER_VENDOR_ID = 0x0483,
     CONTROLLER_PRODUCT_ID = 0x5750,
 };
-
-// The open controller, or nullptr while disconnected.  Written only by
-// ComConfig and by the language switch.
-extern hid_device *handle;
 
 // Callback of CONNECT_SWITCH; acts on EVENT_COMMIT only.
 // Switch on: opens the controller, then enables RECEIVE_TIMER and SEND_TIMER
@@ -20,8 +19,7 @@ extern hid_device *handle;
 // returns 1; when hidapi still lists the controller (attached, but this
 // user may not open it) the message adds a line naming the udev rule.  Switch off: disables both timers, closes the device, releases
 // hidapi and clears Com.connected.  Returns 0 otherwise.
-int ComConfig(int panel, int control, int event, void *callbackData,
-              int eventData1, int eventData2);
+ROTORDESK_CALLBACK(ComConfig);
 
 // Disables both link timers on `mainPanel`, closes the device if one is
 // open, releases hidapi, clears Com.connected and shows the link down
@@ -36,3 +34,10 @@ void Disconnect(int mainPanel);
 // (ShowSensorNotLive) of the current panels.  Disconnect calls it, and so
 // does loading a panel set, whose fresh panels start disconnected.
 void ShowLinkDown(int mainPanel);
+
+// Starts the link statistics afresh.  LINK_STATS on `mainPanel` is emptied
+// while Com.connected is 1 (the first figure follows a second after
+// connecting) and reads "not connected" / "未连接" while it is 0.
+// ComConfig and Disconnect call it, so the counts begin again with each
+// connection.
+void ResetLinkStats(int mainPanel);

@@ -3,18 +3,17 @@
 // statistics; see receive.h.
 #include "link/receive.h"
 
-#include <chrono>
 #include <cstdio>
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/sensor.h"
 #include "link/byteorder.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/realtime.h"
-#include "params/config.h"
+#include "params/controller.h"
+#include "params/readback.h"
 #include "ui/panels.h"
 
 enum {
@@ -28,30 +27,9 @@ enum {
     ACK_RESET = 6,
 };
 
-LinkStatsRecord LinkStats;
-
-static int64_t SteadyClockMs(void)
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t (*LinkStatsClock)(void) = SteadyClockMs;
-
-// The LINK_STATS text, by language: frames per second, invalid reports;
-// and what it reads while no controller is open.
+// The LINK_STATS text, by language: frames per second, invalid reports.
 static const char *const LINK_STATS_ENGLISH = "%u frames/s · %u invalid";
 static const char *const LINK_STATS_CHINESE = "%u 帧/秒 · %u 无效";
-static const char *const LINK_STATS_DOWN_ENGLISH = "not connected";
-static const char *const LINK_STATS_DOWN_CHINESE = "未连接";
-
-void ResetLinkStats(int mainPanel)
-{
-    LinkStats = LinkStatsRecord{};
-    SetCtrlVal(mainPanel, LINK_STATS, Com.connected ? ""
-                                      : LanguageSetting == LANGUAGE_ENGLISH ? LINK_STATS_DOWN_ENGLISH
-                                                                            : LINK_STATS_DOWN_CHINESE);
-}
 
 // Called at the end of every tick: a clock read, and once a period one text
 // written.  A period counts only frames that arrived while it ran: when the
@@ -119,6 +97,7 @@ static void Acknowledgement(void)
         CalibrationFinished();
         break;
     case ACK_CONFIG_WRITE:
+        ConfirmConfigWrite();
         ShowMessage(MSG_WRITE_SUCCESSFUL);
         break;
     case ACK_RESET:
@@ -130,9 +109,9 @@ static void Acknowledgement(void)
 }
 
 // Accepts the report just read into Com.rxReport, dispatches it and toggles
-// LINK_LED after it.  Returns false when its handling showed a message: the
+// LINK_LED after it.  Returns false when its handling showed a pop-up: the
 // tick ends there, and what waits behind it is taken on the next tick, after
-// the operator has closed the message.
+// the operator has closed it.
 static bool HandleReport(int bytesRead)
 {
     if (!AcceptFrame(bytesRead)) {

@@ -4,9 +4,8 @@
 // dispatched frame.  It never waits for a report.  It also keeps the link
 // statistics shown in LINK_STATS.
 //
-// RecTimer (declared in app/callbacks.h), on EVENT_TIMER_TICK only and only
-// while a device is open (handle), always returning 0.  Up to
-// RECEIVE_REPORTS_PER_TICK times:
+// RecTimer, on EVENT_TIMER_TICK only and only while a device is open
+// (handle), always returning 0.  Up to RECEIVE_REPORTS_PER_TICK times:
 //   1. hid_read_timeout(handle, Com.rxReport, 65, 0), which returns at once.
 //      0: nothing more waits, the tick ends.
 //      Negative: the controller is gone; the link is closed as switching
@@ -21,9 +20,9 @@
 //      is still a valid frame: its decoder shows nothing of it, but it is
 //      dispatched and counted, so LINK_LED toggles.
 //   4. LINK_LED toggles (Com.linkLedState 0 <-> 1).
-//   5. When the frame's handling showed a message (MessagesShown moved) the
+//   5. When the frame's handling showed a pop-up (MessagesShown moved) the
 //      tick ends: at most one message comes from one tick, and the reports
-//      behind it are taken on the next tick, after the message was closed.
+//      behind it are taken on the next tick, after it was closed.
 // The kernel keeps at most 64 reports for the device, so one tick empties
 // it; RECEIVE_TIMER ticks every 10 ms, so at the controller's highest rate
 // (1000 frames a second) about 10 wait at a tick and none is lost.
@@ -44,35 +43,13 @@
 
 #include <cstdint>
 
+#include "link/state.h"  // LinkStats, LinkStatsClock
+#include "ui/ui.h"
+
 enum {
     RECEIVE_REPORTS_PER_TICK = 64,  // reports taken at most per tick: as many
                                     // as the kernel keeps for the device
     RECEIVE_REPORT_SIZE = 65,       // bytes asked for per read
-    LINK_STATS_PERIOD_MS = 1000,    // LINK_STATS is brought up to date this often
-    LINK_STATS_STALL_MS = 250,      // ticks further apart than this stood still
 };
 
-// What the receive loop has counted since connecting.
-struct LinkStatsRecord {
-    uint32_t accepted;        // frames accepted in the current period
-    uint32_t acceptedTotal;   // frames accepted since connecting
-    uint32_t invalid;         // reports dropped as invalid since connecting
-    int64_t periodStartMs;    // LinkStatsClock() when the period began
-    int64_t lastTickEndMs;    // LinkStatsClock() at the end of the last tick
-    uint8_t periodRunning;    // 0 until the first tick after connecting that
-                              // emptied the input buffer
-    uint8_t catchingUp;       // the ticks stood still; the period starts
-                              // afresh once the input buffer was emptied
-};
-
-extern LinkStatsRecord LinkStats;
-
-// Milliseconds of a steady clock; the link statistics read time only
-// through this, so a test can replace it.  Defaults to the steady clock.
-extern int64_t (*LinkStatsClock)(void);
-
-// Starts the statistics afresh.  LINK_STATS on `mainPanel` is emptied while
-// Com.connected is 1 (the first figure follows a second after connecting)
-// and reads "not connected" / "未连接" while it is 0.  ComConfig and
-// Disconnect call it, so the counts begin again with each connection.
-void ResetLinkStats(int mainPanel);
+ROTORDESK_CALLBACK(RecTimer);

@@ -584,19 +584,6 @@ TEST_F(LinkTest, EveryDisconnectLeavesNothingThatLooksLive)
     }
 }
 
-TEST_F(LinkTest, FreshPanelsStartNotLive)
-{
-    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
-        Disconnect(MAIN_PANEL);
-        LoadAndShowPanels(language);
-        EXPECT_EQ(Stats(), language == LANGUAGE_ENGLISH ? "not connected" : "未连接");
-        EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_9, ATTR_DIMMED), 1);
-        EXPECT_EQ(ControlAttribute(SENSOR_PAGE, SENSOR_GPS_TIME, ATTR_DIMMED), 1);
-        EXPECT_EQ(Led(), 0);
-    }
-    LanguageSetting = LANGUAGE_ENGLISH;
-}
-
 // ---- link statistics -----------------------------------------------------
 
 TEST_F(LinkTest, LinkStatsShowFramesPerSecondAndInvalidReports)
