@@ -80,9 +80,9 @@ void RealTimeFrame(void);
 // What the link going down leaves on MONITOR_PAGE, so that no frozen value
 // passes for a live one: the countdown stopped and hidden, the calibration
 // group (with the read and write buttons) free again, the bar, flag and
-// calibration indicators dark, and the readouts, sticks, doubled values and
-// status text dimmed until the next real-time frame that RealTimeFrame
-// shows, which undims them.
+// calibration indicators dark, and the readouts, sticks, doubled values,
+// status text and the calibration's state and instruction dimmed until the
+// next real-time frame that RealTimeFrame shows, which undims them.
 void ShowMonitorNotLive(void);
 
 // Writes the status text the last frames left (the locked text, or the

@@ -560,7 +560,8 @@ TEST_F(LinkTest, EveryDisconnectLeavesNothingThatLooksLive)
         EXPECT_EQ(lamps(), dark) << "bar, flags, calibration lamp, LINK_LED";
         for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
             EXPECT_EQ(dimmed(MONITOR_PAGE, control), 1) << "display " << control;
-        EXPECT_EQ(dimmed(MONITOR_PAGE, MONITOR_CALIB_STATUS), 1);
+        for (int control : {MONITOR_CALIB_STATUS, MONITOR_CALIB_STATE, MONITOR_CALIB_HINT})
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 1) << "calibration display " << control;
         for (int control = SENSOR_VALUE_1; control <= SENSOR_GPS_SECOND; control++)
             EXPECT_EQ(dimmed(SENSOR_PAGE, control), 1) << "sensor display " << control;
         EXPECT_EQ(Stats(), c.stats);
