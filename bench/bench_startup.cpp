@@ -12,7 +12,8 @@
 //            many plain widgets (labels, buttons, line edits) as the
 //            program's main window has, in a grid; its labels and buttons
 //            carry the texts the program's first window shows (Chinese on
-//            a first start), so both draw the same characters
+//            a first start), bold where the program's are, so both draw
+//            the same characters in the same faces
 // A process reports when the first paint of a top-level window has been
 // handled (the event loop's next turn after the first paint event) and its
 // peak resident set at that moment, then exits.  RUNS (20 by default) runs
@@ -107,26 +108,27 @@ void PrintResidentByMapping()
 }
 
 // With BENCH_STARTUP_TEXTS naming a file, the texts the window shows
-// (labels, buttons, group and tab titles) are written to it, one a line.
+// (labels, buttons, group and tab titles) are written to it, one a line,
+// each after "1 " when it is drawn bold and "0 " when not.
 void SaveTexts(QWidget *window, const char *path)
 {
     std::ofstream out(path);
-    auto put = [&](const QString &text) {
+    auto put = [&](const QWidget *w, const QString &text) {
         if (!text.isEmpty())
-            out << text.simplified().toStdString() << "\n";
+            out << (w->font().bold() ? "1 " : "0 ") << text.simplified().toStdString() << "\n";
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
             continue;
         if (auto *label = qobject_cast<QLabel *>(w))
-            put(label->text());
+            put(w, label->text());
         else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            put(button->text());
+            put(w, button->text());
         else if (auto *group = qobject_cast<QGroupBox *>(w))
-            put(group->title());
+            put(w, group->title());
         else if (auto *tabs = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < tabs->count(); i++)
-                put(tabs->tabText(i));
+                put(w, tabs->tabText(i));
     }
 }
 
@@ -198,12 +200,13 @@ int RunPlain(int argc, char *argv[], int width, int height, int widgets, const c
     Phase("main");
     QApplication app(argc, argv);
     Phase("runtime");
-    std::vector<QString> texts;
+    std::vector<std::pair<bool, QString>> texts;  // bold, text
     std::ifstream in(textFile);
     for (std::string line; std::getline(in, line);)
-        texts.push_back(QString::fromStdString(line));
+        if (line.size() > 2)
+            texts.push_back({line[0] == '1', QString::fromStdString(line.substr(2))});
     if (texts.empty())
-        texts.push_back(QStringLiteral("Label"));
+        texts.push_back({false, QStringLiteral("Label")});
     QWidget window;
     window.resize(width, height);
     auto *grid = new QGridLayout(&window);
@@ -211,11 +214,16 @@ int RunPlain(int argc, char *argv[], int width, int height, int widgets, const c
     // edit has none of its own here), the layout's own none.
     for (int i = 0; i < widgets; i++) {
         QWidget *w = nullptr;
-        const QString &text = texts[size_t(i) % texts.size()];
+        const auto &[bold, text] = texts[size_t(i) % texts.size()];
         switch (i % 3) {
         case 0: w = new QLabel(text); break;
         case 1: w = new QPushButton(text); break;
         default: w = new QLineEdit(QStringLiteral("%1.0").arg(i)); break;
+        }
+        if (bold && i % 3 != 2) {
+            QFont font = w->font();
+            font.setBold(true);
+            w->setFont(font);
         }
         grid->addWidget(w, i / 12, i % 12);
     }
