@@ -5,6 +5,8 @@
 #include "link/connect.h"
 #include "ui/ui.h"
 
+#include <cstdio>
+
 int ProgramMain(int argc, char *argv[])
 {
     (void)argc;  // no command-line options; argv goes to the runtime only
@@ -13,8 +15,11 @@ int ProgramMain(int argc, char *argv[])
         return -1;
     LanguageSetting = SoftwareConfigCheck() == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH
                                                                  : LANGUAGE_CHINESE;
-    if (LoadPanelSet() < 0)
+    if (LoadPanelSet() < 0) {
+        // Nothing is shown; the one line says which file is at fault.
+        std::fprintf(stderr, "rotordesk: cannot load the user interface: %s\n", LoadPanelFailure());
         return -1;
+    }
     ShowLinkDown(MAIN_PANEL);  // no controller is connected yet
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)

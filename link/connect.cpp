@@ -80,4 +80,5 @@ void ResetLinkStats(int mainPanel)
     if (!Com.connected)
         shown = LanguageSetting == LANGUAGE_ENGLISH ? LINK_STATS_DOWN_ENGLISH : LINK_STATS_DOWN_CHINESE;
     SetCtrlVal(mainPanel, LINK_STATS, shown);
+    ResetMessageRepeats(mainPanel);
 }

@@ -32,12 +32,13 @@ void Disconnect(int mainPanel);
 // afresh with LINK_STATS reading "not connected" / "未连接", and the
 // not-live look of MONITOR_PAGE (ShowMonitorNotLive) and SENSOR_PAGE
 // (ShowSensorNotLive) of the current panels.  Disconnect calls it, and so
-// does loading a panel set, whose fresh panels start disconnected.
+// does start-up, whose fresh panels start disconnected.
 void ShowLinkDown(int mainPanel);
 
 // Starts the link statistics afresh.  LINK_STATS on `mainPanel` is emptied
 // while Com.connected is 1 (the first figure follows a second after
-// connecting) and reads "not connected" / "未连接" while it is 0.
-// ComConfig and Disconnect call it, so the counts begin again with each
-// connection.
+// connecting) and reads "not connected" / "未连接" while it is 0; its tool
+// tip with the count of repeated messages not shown is emptied
+// (ResetMessageRepeats).  ComConfig and Disconnect call it, so the counts
+// begin again with each connection.
 void ResetLinkStats(int mainPanel);

@@ -3,6 +3,7 @@
 // the acknowledgements, the controller vanishing mid-stream and the link
 // statistics, against the simulated controller in scripted mode.
 #include "app/callbacks.h"
+#include "app/messages.h"
 #include "app/shell.h"
 #include "calib/sensor.h"
 #include "link/connect.h"
@@ -403,6 +404,7 @@ TEST_F(LinkTest, CalibrationAcknowledgementStopsTheCountdownAndUnchecksTheBoxes)
 {
     for (bool checked : {true, false}) {
         SCOPED_TRACE(checked ? "boxes checked, countdown running" : "nothing to undo");
+        ResetMessageRecords();  // each case's message is the first
         for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
             SetCtrlVal(MONITOR_PAGE, box, checked ? 1 : 0);
         SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, checked ? 1 : 0);
@@ -642,7 +644,8 @@ TEST_F(LinkTest, FramesPerSecondCountOnlyTheTimeThatReallyPassed)
     // message nor the one that drains the backlog may show a rate the
     // controller never sent (0, or over 100 frames a second).
     const uint8_t ack[] = {0x07, 0x00};
-    const uint8_t write[] = {0x05, 0x00};
+    // A different message each time, so that none is a repeat left unshown.
+    const uint8_t withMessage[3][2] = {{0x05, 0x00}, {0x06, 0x00}, {0x04, 0x00}};
     auto stream = [&](int frames) {
         for (int i = 0; i < frames; i++) {
             fakeNowMs += 20;
@@ -655,8 +658,10 @@ TEST_F(LinkTest, FramesPerSecondCountOnlyTheTimeThatReallyPassed)
     std::vector<std::string> shown;
     for (int second = 0; second < 3; second++) {
         stream(20);
-        SimQueueFrame(15, write, 2);
+        SimQueueFrame(15, withMessage[second], 2);
+        bool opened = false;
         UiTestWhilePopupOpen([&] {
+            opened = true;
             for (int i = 0; i < 250; i++) {
                 fakeNowMs += 20;
                 SimQueueFrame(15, ack, 2);
@@ -664,6 +669,7 @@ TEST_F(LinkTest, FramesPerSecondCountOnlyTheTimeThatReallyPassed)
         });
         ReceiveTick();
         UiTestWhilePopupOpen({});
+        ASSERT_TRUE(opened) << "round " << second;
         for (int i = 0; i < 60; i++) {
             stream(1);
             shown.push_back(Stats());
