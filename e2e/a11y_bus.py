@@ -14,6 +14,18 @@ outside the process, and judges the accessible tree a screen reader reads.
                                --live: the controller streams, so a
                                display's value may move on between reading
                                its text and its value; they are not compared
+  a11y_bus.py geometry "X Y W H" [NAME=ROLE ...]
+                               where things are, in the screen's pixels:
+                               the program's window is said to be exactly
+                               where X puts it (X Y W H, from outside), and
+                               each control named, every one shown with that
+                               name and role, lies inside it, with its
+                               position in the window's and its parent's
+                               coordinates, its position and size, the
+                               points it contains, the control found at its
+                               middle and, for a text, where its first
+                               character and its whole text are, all agreeing
+                               with where it is said to be on the screen
 
 The program looked at is the one named by ROTORDESK_E2E_APP.  Prints one
 line per fault; exits 0 when there is none, 1 when there are faults, 2 when
@@ -184,8 +196,135 @@ def tree(app, expected, live):
     return faults
 
 
+COMPONENT = "org.a11y.atspi.Component"
+SCREEN, WINDOW, PARENT = 0, 1, 2  # the coordinate types
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return w > 0 and h > 0 and ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
+def moved(box, dx, dy):
+    return (box[0] - dx, box[1] - dy, box[2], box[3])
+
+
+def middle(box):
+    return (box[0] + box[2] // 2, box[1] + box[3] // 2)
+
+
+def geometry(app, window, expected):
+    faults = []
+    nodes = everything(app)
+    frames = [node for node in app.children if node.role == "frame"]
+    shown_at = {}
+    for frame in frames:
+        ok, box = ask(frame, COMPONENT, "GetExtents", "(u)", [SCREEN])
+        if ok:
+            shown_at[tuple(box[0])] = frame
+    if window not in shown_at:
+        return [f"the window is at {window} on the screen, but said to be at {list(shown_at)}"]
+    frame = shown_at[window]
+    ok, answer = ask(frame, COMPONENT, "GetExtents", "(u)", [WINDOW])
+    if not ok or tuple(answer[0]) != (0, 0, *window[2:]):
+        faults.append(f"the window in its own coordinates is at {answer}")
+    ok, answer = ask(frame, COMPONENT, "GetExtents", "(u)", [PARENT + 1])
+    if ok:
+        faults.append(f"the window's extents in coordinates of no known type answered {answer!r}")
+    parent_of = {child.ref: node for node in nodes for child in node.children}
+    placed = 0
+    for name, role in expected:
+        found = [node for node in nodes if node.name == name and node.role == role and node.shown()]
+        if not found:
+            faults.append(f"no {role} named {name!r} shown")
+        for node in found:
+            faults += placement(node, frame, parent_of.get(node.ref), window)
+        placed += len(found)
+    print(f"placed {placed} controls in the window at {window}")
+    return faults
+
+
+def placement(node, frame, parent, window):
+    """What is said about where one control is, against its place on the
+    screen (which must lie inside the window)."""
+    where = f"{node.role} {node.name!r}"
+    faults = []
+
+    def asked(interface, method, signature=None, arguments=()):
+        ok, answer = ask(node, interface, method, signature, arguments)
+        if not ok:
+            faults.append(f"{where}: {method}{tuple(arguments)} failed: {answer}")
+            return None
+        return answer
+
+    def agrees(what, got, want):
+        if got is not None and tuple(got) != tuple(want):
+            faults.append(f"{where}: {what} is {tuple(got)}, expected {tuple(want)}")
+
+    screen = asked(COMPONENT, "GetExtents", "(u)", [SCREEN])
+    if screen is None:
+        return faults
+    screen = tuple(screen[0])
+    if not inside(screen, window):
+        return faults + [f"{where} is said to be at {screen}, outside the window at {window}"]
+    in_window = moved(screen, window[0], window[1])
+    answer = asked(COMPONENT, "GetExtents", "(u)", [WINDOW])
+    agrees("its place in the window", answer and answer[0], in_window)
+    if parent is not None:
+        ok, outer = ask(parent, COMPONENT, "GetExtents", "(u)", [SCREEN])
+        answer = asked(COMPONENT, "GetExtents", "(u)", [PARENT])
+        if ok:
+            agrees("its place in its parent", answer and answer[0], moved(screen, *outer[0][:2]))
+    agrees("its position on the screen", asked(COMPONENT, "GetPosition", "(u)", [SCREEN]), screen[:2])
+    agrees("its position in the window", asked(COMPONENT, "GetPosition", "(u)", [WINDOW]), in_window[:2])
+    agrees("its size", asked(COMPONENT, "GetSize"), screen[2:])
+    x, y, w, h = screen
+    points = [((x, y), True), ((x + w - 1, y + h - 1), True), (middle(screen), True),
+              ((x - 1, y), False), ((x, y + h), False), ((x + w, y + h - 1), False)]
+    for (px, py), within in points:
+        for (ox, oy), kind in (((0, 0), SCREEN), (window[:2], WINDOW)):
+            answer = asked(COMPONENT, "Contains", "(iiu)", [px - ox, py - oy, kind])
+            if answer is not None and answer[0] != within:
+                faults.append(f"{where}: Contains({px - ox}, {py - oy}, {kind}) says {answer[0]}")
+    for (px, py), kind in ((middle(screen), SCREEN), (middle(in_window), WINDOW)):
+        ok, at = ask(frame, COMPONENT, "GetAccessibleAtPoint", "(iiu)", [px, py, kind])
+        if not ok or tuple(at[0]) != node.ref:
+            faults.append(f"{where}: the window finds {at[0] if ok else at} at ({px}, {py}) "
+                          f"in coordinates {kind}, not this control")
+    ok, interfaces = ask(node, ACCESSIBLE, "GetInterfaces")
+    if ok and TEXT in interfaces[0]:
+        faults += text_placement(node, where, screen, window)
+    return faults
+
+
+def text_placement(node, where, screen, window):
+    faults = []
+    counted, count = ask(node, PROPERTIES, "Get", "(ss)", [TEXT, "CharacterCount"])
+    ok, first = ask(node, TEXT, "GetCharacterExtents", "(iu)", [0, SCREEN])
+    if not counted or not ok or count[0] == 0 or first[2] <= 0:
+        return faults  # a display that keeps where its characters are to itself
+    if not inside(first, screen):
+        return [f"{where}: its first character is said to be at {first}, outside it at {screen}"]
+    ok, answer = ask(node, TEXT, "GetCharacterExtents", "(iu)", [0, WINDOW])
+    if not ok or answer != moved(first, *window[:2]):
+        faults.append(f"{where}: its first character in the window is at {answer}, "
+                      f"expected {moved(first, *window[:2])}")
+    for (px, py), kind in ((middle(first), SCREEN), (middle(moved(first, *window[:2])), WINDOW)):
+        ok, offset = ask(node, TEXT, "GetOffsetAtPoint", "(iiu)", [px, py, kind])
+        if not ok or offset[0] != 0:
+            faults.append(f"{where}: the character at ({px}, {py}) in coordinates {kind} is "
+                          f"{offset[0] if ok else offset}, not the first")
+    ok, whole = ask(node, TEXT, "GetRangeExtents", "(iiu)", [0, -1, SCREEN])
+    if not ok or not inside(first, whole) or not inside(whole, screen):
+        faults.append(f"{where}: its text is said to be at {whole}, its first character at "
+                      f"{first}, the control at {screen}")
+    return faults
+
+
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("sweep", "tree"):
+    if len(argv) < 2 or argv[1] not in ("sweep", "tree", "geometry") or \
+            (argv[1] == "geometry" and len(argv) < 3):
         print(__doc__, file=sys.stderr)
         return 3
     app = a11y.application()
@@ -193,6 +332,9 @@ def main(argv):
         return 2
     if argv[1] == "sweep":
         faults = sweep(app)
+    elif argv[1] == "geometry":
+        window = tuple(int(number) for number in argv[2].split())
+        faults = geometry(app, window, [tuple(pair.split("=", 1)) for pair in argv[3:]])
     else:
         live = "--live" in argv[2:]
         expected = [tuple(pair.split("=", 1)) for pair in argv[2:] if pair != "--live"]

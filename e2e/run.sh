@@ -32,8 +32,9 @@ python=/usr/bin/python3
 SCENARIOS=(
   "demo $demo_program start connect link read type_value accessible_tree write save language exit"
   "no_controller $real_program start usb_message exit"
-  "a11y_zh $demo_program start airframe_window accessible_tree accessible_sweep exit"
+  "a11y_zh $demo_program start accessible_geometry airframe_window accessible_tree accessible_sweep exit"
   "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep exit"
+  "a11y_scale $demo_program scale_2 start accessible_geometry"
 )
 wanted_scenarios=("${@:4}")
 [ ${#wanted_scenarios[@]} -eq 0 ] && wanted_scenarios=(demo no_controller)
@@ -46,19 +47,21 @@ declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_pag
                [link_led]="数据接收" [link_stats]="链路统计" [frames]="帧/秒"
                [read]="读取参数" [write]="写入参数" [save]="保存文件…"
                [message]="系统消息" [read_text]="参数读取成功！" [write_text]="配置发送成功！"
-               [hexa_x]="六旋翼X型" [monitor_page]="监控"
+               [hexa_x]="六旋翼X型" [monitor_page]="监控" [gains_page]="感度"
                [language_select]="语言 / Language" [battery]="电池类型" [readout_1]="读数 1"
                [level_lamp_18]="等级指示灯 18" [countdown]="请大范围拨动遥杆"
-               [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型")
+               [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型"
+               [attitude_gain]="姿态感度" [height_gain]="高度感度")
 declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
                [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
                [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
                [read]="Read" [write]="Write" [save]="Save file…"
                [message]="Message" [read_text]="Read Successful！" [write_text]="Write Successful！"
-               [hexa_x]="Hexa X" [monitor_page]="Monitor"
+               [hexa_x]="Hexa X" [monitor_page]="Monitor" [gains_page]="Gains"
                [language_select]="语言 / Language" [battery]="Battery type" [readout_1]="Readout 1"
                [level_lamp_18]="Level lamp 18" [countdown]="Large Range Moving Stick"
-               [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X")
+               [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X"
+               [attitude_gain]="Attitude gain" [height_gain]="Height gain")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -142,6 +145,19 @@ click() {
   xdotool click 1
 }
 
+# Clicks just inside corner CORNER (top-left, top-right, bottom-left,
+# bottom-right) of the box "x y w h".
+click_corner() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  case "$2" in
+    top-left) move_pointer $((x + 3)) $((y + 3)) ;;
+    top-right) move_pointer $((x + w - 4)) $((y + 3)) ;;
+    bottom-left) move_pointer $((x + 3)) $((y + h - 4)) ;;
+    bottom-right) move_pointer $((x + w - 4)) $((y + h - 4)) ;;
+  esac && xdotool click 1
+}
+
 # Moves the mouse pointer to X Y and waits until it is there.  (Asked to
 # wait for a move to where the pointer already is, xdotool waits 15 s for a
 # motion that never comes.)
@@ -212,7 +228,7 @@ step_start() {
   local had_preference=0
   [ -e "$preference" ] && had_preference=1
   HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" \
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale_factor" \
     "$program" >"$artifacts/$scenario-program.log" 2>&1 &
   app=$!
   pids+=("$app")
@@ -228,6 +244,11 @@ step_start() {
 step_english() {
   printf 'lange=2\0\0\0' >"$preference" || fail "cannot write $preference"
   shown_language=EN
+}
+
+# Shown at scale factor 2: every position and size on the screen doubles.
+step_scale_2() {
+  scale_factor=2
 }
 
 # A double click on the Quad X diagram of the basic page opens its airframe
@@ -266,6 +287,54 @@ step_accessible_sweep() {
   report="$(a11y_bus sweep)" || fail "asking every accessible property: $report"
   echo "$report" >"$artifacts/$scenario-sweep.txt"
   kill -0 "$app" 2>/dev/null || fail "the program ended while it was asked"
+}
+
+# Where a screen reader is told things are is where they are on the screen,
+# in the screen's pixels, at every scale factor: the window is where X has
+# it, each control below lies inside it and every question about its place
+# agrees (a11y_bus.py geometry); a click just inside each corner of where a
+# page tab is said to be shows its page, and one just inside the left
+# corners of where a numeric is said to be gives it the focus (the right
+# ones are its step buttons).
+step_accessible_geometry() {
+  local window X Y WIDTH HEIGHT SCREEN report click corner control box
+  window="$(main_window)" || { fail "no window of the program"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  report="$(a11y_bus geometry "$X $Y $WIDTH $HEIGHT" "$(name connect)=check box" \
+    "$(name read)=push button" "$(name readout_1)=label" "$(name basic_page)=page tab")" ||
+    fail "where the monitor page's controls are said to be: $report"
+  echo "$report" >"$artifacts/$scenario-geometry.txt"
+  page_shown() {
+    case "$1" in
+      basic_page) shown "$(name quad_x_diagram)" image ;;
+      gains_page) shown "$(name attitude_gain)" "spin button" ;;
+    esac
+  }
+  # (Each click far from the one before: two close together are a double
+  # click.)
+  for click in basic_page:top-left gains_page:bottom-right basic_page:top-right \
+               gains_page:bottom-left basic_page:bottom-left gains_page:top-right \
+               basic_page:bottom-right gains_page:top-left; do
+    control="${click%:*}" corner="${click#*:}"
+    box="$(where "$(name $control)" "page tab")" || { fail "no page tab '$(name $control)'"; return 1; }
+    click_corner "$box" "$corner"
+    wait_until 10 page_shown "$control" ||
+      fail "a click at the $corner corner of the page tab '$(name $control)', said to be at ($box), does not show its page"
+  done
+  wait_shown "$(name attitude_gain)" "spin button" || return 1
+  report="$(a11y_bus geometry "$X $Y $WIDTH $HEIGHT" "$(name attitude_gain)=spin button" \
+    "$(name height_gain)=spin button")" ||
+    fail "where the gains page's controls are said to be: $report"
+  echo "$report" >>"$artifacts/$scenario-geometry.txt"
+  for click in attitude_gain:top-left height_gain:bottom-left attitude_gain:bottom-left \
+               height_gain:top-left; do
+    control="${click%:*}" corner="${click#*:}"
+    box="$(where "$(name $control)" "spin button")" || { fail "no numeric '$(name $control)'"; return 1; }
+    click_corner "$box" "$corner"
+    wait_until 10 has_state focused "$(name $control)" "spin button" ||
+      fail "a click at the $corner corner of the numeric '$(name $control)', said to be at ($box), does not reach it"
+  done
+  shot "$scenario-geometry"
 }
 
 # Switching the connection on: the switch shows it (state and pixels).
@@ -430,6 +499,7 @@ for entry in "${SCENARIOS[@]}"; do
   preference="$home/config/VelmoraNote.txt"
   mkdir -p "$home/config"
   shown_language=ZH   # no preference file: the program starts in Chinese
+  scale_factor=1
   for current_step in $steps; do
     log "step $current_step"
     before=$failures

@@ -21,15 +21,19 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -533,6 +537,117 @@ int ActionCount(QAccessibleInterface *object)
     return int(names.size());
 }
 
+// ---- positions, in the screen's own pixels -----------------------------------
+//
+// The accessible interfaces give rectangles and take points in the toolkit's
+// device-independent pixels; Qt 6.4's adaptor passes them on as they are,
+// while an accessibility client counts in the screen's own pixels (X's), so
+// under a scale factor every position and size comes out divided by it.
+// Asked for a position in the window's coordinates, the adaptor moves a
+// control's left and top edges by the window's position and leaves its right
+// and bottom edges where they are, so the control grows by that much.  The
+// adaptor sends its answer on the bus itself, out of the guard's reach: the
+// guard answers these calls itself, from the same interfaces, in screen
+// pixels.
+
+const char *const COMPONENT = "org.a11y.atspi.Component";
+const char *const TEXT = "org.a11y.atspi.Text";
+
+// AT-SPI's coordinate types: from the screen's, the window's or the
+// parent's top-left corner.
+enum : uint { SCREEN_COORDS = 0, WINDOW_COORDS = 1, PARENT_COORDS = 2 };
+
+// One screen's device-independent pixels against its own.  The toolkit
+// scales from the screen's top-left corner, the same point in both.
+struct ScreenScale {
+    QPoint origin;
+    qreal ratio = 1;
+
+    QPoint ToScreen(QPoint p) const
+    {
+        return origin + QPoint(qRound((p.x() - origin.x()) * ratio),
+                               qRound((p.y() - origin.y()) * ratio));
+    }
+    // The device-independent pixel a screen pixel lies in.
+    QPoint FromScreen(QPoint p) const
+    {
+        return origin + QPoint(int(std::floor((p.x() - origin.x()) / ratio)),
+                               int(std::floor((p.y() - origin.y()) / ratio)));
+    }
+    QRect ToScreen(const QRect &r) const
+    {
+        return {ToScreen(r.topLeft()), QSize(qRound(r.width() * ratio), qRound(r.height() * ratio))};
+    }
+};
+
+// The window an object is shown in: its own, or else the nearest one of
+// its ancestors' (a page tab, a list item know none of their own).
+QWindow *WindowOf(QAccessibleInterface *object)
+{
+    for (; object != nullptr && object->isValid(); object = object->parent())
+        if (QWindow *window = object->window())
+            return window;
+    return nullptr;
+}
+
+// The scale of the screen an object is shown on: its window's.
+ScreenScale ScaleOf(QAccessibleInterface *object)
+{
+    QWindow *window = WindowOf(object);
+    QScreen *screen = window != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {};
+    return {screen->geometry().topLeft(),
+            window != nullptr ? window->devicePixelRatio() : screen->devicePixelRatio()};
+}
+
+// Where the coordinates of `type` count from for `object`, in screen
+// pixels; nothing for a type AT-SPI does not know.
+std::optional<QPoint> OriginFor(QAccessibleInterface *object, uint type, const ScreenScale &scale)
+{
+    switch (type) {
+    case SCREEN_COORDS:
+        return QPoint(0, 0);
+    case WINDOW_COORDS:
+        if (QWindow *window = WindowOf(object))
+            return scale.ToScreen(window->mapToGlobal(QPoint(0, 0)));
+        return QPoint(0, 0);
+    case PARENT_COORDS:
+        if (QAccessibleInterface *parent = object->parent();
+            parent != nullptr && parent->isValid() && parent->rect() != QRect())
+            return scale.ToScreen(parent->rect().topLeft());
+        return QPoint(0, 0);
+    default:
+        return std::nullopt;
+    }
+}
+
+// A rectangle of the interfaces (device-independent, on the screen) in
+// screen pixels, counted from `origin`.  A rectangle that is nowhere (a
+// hidden control's, an unknown character's) stays nowhere.
+QRect Placed(const QRect &rect, const ScreenScale &scale, QPoint origin)
+{
+    return rect == QRect() ? QRect() : scale.ToScreen(rect).translated(-origin);
+}
+
+// The calls answered in screen pixels, with their arguments; the
+// coordinate type is the last argument of each but GetSize.
+struct PlacementCall {
+    const char *interface;
+    const char *member;
+    const char *signature;
+};
+const PlacementCall PLACEMENT_CALLS[] = {
+    {COMPONENT, "GetExtents", "u"},
+    {COMPONENT, "GetPosition", "u"},
+    {COMPONENT, "GetSize", ""},
+    {COMPONENT, "Contains", "iiu"},
+    {COMPONENT, "GetAccessibleAtPoint", "iiu"},
+    {TEXT, "GetCharacterExtents", "iu"},
+    {TEXT, "GetRangeExtents", "iiu"},
+    {TEXT, "GetOffsetAtPoint", "iiu"},
+};
+
 class AtSpiGuard : public QDBusVirtualObject {
 public:
     AtSpiGuard(QDBusVirtualObject *adaptor, QObject *parent)
@@ -561,6 +676,8 @@ public:
             return Refuse(message, connection, QDBusError::InvalidArgs,
                           QStringLiteral("%1.%2 takes (%3)")
                               .arg(interface, message.member(), method->second));
+        if (const std::optional<bool> answered = AnswerPlacement(message, connection))
+            return *answered;
         return adaptor_->handleMessage(message, connection);
     }
 
@@ -673,6 +790,76 @@ private:
             return nullptr;
         const auto found = interfaces_.find(interface);
         return found == interfaces_.end() ? nullptr : &found->second;
+    }
+
+    // The answer to a call about positions, in screen pixels; nothing when
+    // the call is none of those (the adaptor takes it).
+    std::optional<bool> AnswerPlacement(const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        const QString member = message.member();
+        const auto call = std::find_if(std::begin(PLACEMENT_CALLS), std::end(PLACEMENT_CALLS),
+                                       [&](const PlacementCall &known) {
+                                           return message.interface() == QLatin1String(known.interface) &&
+                                                  member == QLatin1String(known.member);
+                                       });
+        if (call == std::end(PLACEMENT_CALLS) || message.signature() != QLatin1String(call->signature))
+            return std::nullopt;
+        QAccessibleInterface *object = ObjectAt(message.path());
+        if (object == nullptr)
+            return false;  // no such object: the bus says so
+        QAccessibleTextInterface *text = object->textInterface();
+        if (message.interface() == QLatin1String(TEXT) && text == nullptr)
+            return std::nullopt;
+        const QList<QVariant> arguments = message.arguments();
+        const uint type = arguments.isEmpty() ? SCREEN_COORDS : arguments.last().toUInt();
+        const ScreenScale scale = ScaleOf(object);
+        const std::optional<QPoint> origin = OriginFor(object, type, scale);
+        if (!origin.has_value())
+            return Refuse(message, connection, QDBusError::InvalidArgs,
+                          QStringLiteral("no coordinate type %1").arg(type));
+        const auto reply = [&](const auto &answer) {
+            return connection.send(message.createReply(answer));
+        };
+        const auto numbers = [](const QRect &rect) {
+            return QVariantList{rect.x(), rect.y(), rect.width(), rect.height()};
+        };
+        // the point asked about, in device-independent pixels on the screen
+        const auto point = [&] {
+            return scale.FromScreen(QPoint(arguments[0].toInt(), arguments[1].toInt()) + *origin);
+        };
+        const QRect extents = Placed(object->rect(), scale, *origin);
+
+        if (member == QLatin1String("GetExtents"))
+            return reply(QVariant::fromValue(extents));  // one structure of four numbers
+        if (member == QLatin1String("GetPosition"))
+            return reply(QVariantList{extents.x(), extents.y()});
+        if (member == QLatin1String("GetSize"))
+            return reply(QVariantList{extents.width(), extents.height()});
+        if (member == QLatin1String("Contains"))
+            return reply(QVariant(extents.contains(arguments[0].toInt(), arguments[1].toInt())));
+        if (member == QLatin1String("GetAccessibleAtPoint")) {
+            // the innermost object there, as the adaptor looks for it
+            const QPoint at = point();
+            QAccessibleInterface *found = nullptr;
+            for (QAccessibleInterface *inner = object->childAt(at.x(), at.y()); inner != nullptr;
+                 inner = inner->childAt(at.x(), at.y()))
+                found = inner;
+            return reply(ReferenceTo(found, connection));
+        }
+        if (member == QLatin1String("GetCharacterExtents"))
+            return reply(numbers(Placed(text->characterRect(arguments[0].toInt()), scale, *origin)));
+        if (member == QLatin1String("GetRangeExtents")) {
+            // the characters from the start up to the end, which is not one
+            // of them (-1: the end of the text)
+            const int count = text->characterCount();
+            const int start = std::max(arguments[0].toInt(), 0);
+            const int end = arguments[1].toInt() == -1 ? count : std::min(arguments[1].toInt(), count);
+            QRect range;
+            for (int offset = start; offset < end; ++offset)
+                range |= text->characterRect(offset);
+            return reply(numbers(Placed(range, scale, *origin)));
+        }
+        return reply(QVariant(text->offsetAtPoint(point())));  // GetOffsetAtPoint
     }
 
     static bool Refuse(const QDBusMessage &message, const QDBusConnection &connection,
