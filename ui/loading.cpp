@@ -4,6 +4,7 @@
 // loaded panels, their tab pages and controls.
 #include "ui/runtime.h"
 
+#include "ui/catalog.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
@@ -53,6 +54,26 @@ public:
         w->setObjectName(name);
         return w;
     }
+};
+
+// Translates the forms' texts from a resource file's catalog, read by
+// ReadCatalog.  Qt's own reader of compiled catalogs follows the offsets
+// stored in the file and reads wherever a damaged one points; this one
+// looks the texts up in what ReadCatalog took out of the file.
+class CatalogTranslator : public QTranslator {
+public:
+    Catalog catalog;
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int) const override
+    {
+        const std::u16string *text =
+            LookUpCatalog(catalog, context != nullptr ? context : "",
+                          sourceText != nullptr ? sourceText : "",
+                          disambiguation != nullptr ? disambiguation : "");
+        return text == nullptr ? QString() : QString::fromStdU16String(*text);
+    }
+    bool isEmpty() const override { return catalog.empty(); }
 };
 
 // The resource file last read, kept while the file on disk is unchanged, so
@@ -288,12 +309,11 @@ int LoadPanel(int parent, const char *fileName, int resource)
     UseQtTexts(language);
 
     // The catalog translates the form's texts while it is built.
-    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<CatalogTranslator> translator;
     const auto catalog = file.entries.find("catalog.qm");
     if (catalog != file.entries.end()) {
-        translator = std::make_unique<QTranslator>();
-        if (!translator->load(reinterpret_cast<const uchar *>(catalog->second.data()),
-                              int(catalog->second.size())))
+        translator = std::make_unique<CatalogTranslator>();
+        if (!ReadCatalog(catalog->second, &translator->catalog))
             return UI_ERR_FILE;
         QCoreApplication::installTranslator(translator.get());
     }
