@@ -81,6 +81,15 @@ void FuzzConnect()
     UiTestClearPopups();
 }
 
+void FuzzKeepWrittenLogShort()
+{
+    if (SimWrittenReports().size() < SIM_WRITTEN_LOG_LIMIT / 2)
+        return;
+    Disconnect(MAIN_PANEL);
+    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    FuzzConnect();
+}
+
 void FuzzDrainInput()
 {
     uint8_t report[SIM_REPORT_SIZE];
