@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Measures what the fuzz targets reach: builds a fuzz tree with clang's
 # source-based coverage on top of the fuzz build's instrumentation, runs
-# every target of fuzz/targets.txt from its seeds for a bounded time as
-# fuzz/run.sh does, and prints one table: the executions of each target and,
-# per source file of the program, the lines it reached (with the union of
-# all targets in the last column).
+# every target of fuzz/targets.txt from its seeds as fuzz/run.sh does
+# (SECONDS_PER_TARGET times the target's slots), and prints one table: the
+# executions of each target and, per source file of the program, the lines
+# it reached (the last column: all targets together).
 #   fuzz/coverage.sh SOURCE_DIR BUILD_DIR SECONDS_PER_TARGET [OUT_DIR]
-# SOURCE_DIR is the tree measured (another checkout works too: its own
+# SOURCE_DIR is the tree measured; another checkout works too (its own
 # seeds are used, and a target it does not have is left out of the table).
 # Needs llvm-profdata-14 and llvm-cov-14 (package llvm-14).
 set -u
@@ -36,7 +36,7 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
 measured=()
-while read -r target max_len; do
+while read -r target max_len slots; do
   case "$target" in ''|'#'*) continue ;; esac
   [ -x "$build/fuzz/$target" ] || continue
   mkdir -p "$out/corpus/$target"
@@ -45,7 +45,7 @@ while read -r target max_len; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
   (cd "$out" && LLVM_PROFILE_FILE="$out/$target.profraw" "$build/fuzz/$target" \
-     -max_total_time="$seconds" -max_len="$max_len" -detect_leaks=0 -timeout=20 -rss_limit_mb=4096 \
+     -max_total_time="$((seconds * ${slots:-1}))" -max_len="$max_len" -detect_leaks=0 -timeout=20 -rss_limit_mb=4096 \
      -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus/$target" \
      "${seeds[@]}" >"$out/$target.log" 2>&1) ||
     echo "rotordesk coverage: $target ended with a failure, see $out/$target.log" >&2

@@ -59,7 +59,7 @@ namespace {
 
 enum {
     MAX_STEPS = 48,
-    MAX_LANGUAGE_SWITCHES = 2,
+    MAX_LANGUAGE_SWITCHES = 1,
     COMMAND_REQUEST = 0,
     COMMAND_REALTIME = 1,
     COMMAND_SENSOR_1 = 2,
@@ -370,14 +370,15 @@ void ChangeTab(Script &s)
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, s.Byte() % 4);
 }
 
-// A switch loads nine panels, some 70 ms under the sanitizers, and StartSession
-// switches back: only one argument byte in sixteen switches, so that the
-// rest of the session keeps its pace.
+// A switch loads nine panels, 20 to 70 ms under the sanitizers where every
+// other step takes well under one, and StartSession switches back: only one
+// argument byte in 32 switches, once per input, so that sessions keep
+// their pace.
 void SwitchLanguage(Script &s)
 {
     const uint8_t pick = s.Byte();
     const int index = pick & 1;
-    if (pick >= 32 || State.languageSwitches >= MAX_LANGUAGE_SWITCHES)
+    if (pick >= 8 || State.languageSwitches >= MAX_LANGUAGE_SWITCHES)
         return;
     State.languageSwitches++;
     UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, index);

@@ -12,7 +12,9 @@ BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 # scan (dpkg-shlibdeps) needs the file utility.  For the end-to-end test:
 # xdotool sends real input events, the accessibility bus (AT-SPI, read from
 # Python) tells where each control is, ImageMagick takes and compares
-# screenshots.  For the fuzz targets: clang with its libFuzzer runtime.
+# screenshots.  For the fuzz targets: clang with its libFuzzer runtime,
+# and llvm-profdata and llvm-cov to measure what they reach
+# (fuzz/coverage.sh).
 ROTORDESK_PACKAGES=(
   build-essential cmake pkg-config dpkg-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev
@@ -22,7 +24,7 @@ ROTORDESK_PACKAGES=(
   xvfb xauth
   librsvg2-bin desktop-file-utils file
   xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  clang clang-14 libclang-rt-14-dev
+  clang clang-14 libclang-rt-14-dev llvm-14
 )
 
 rotordesk_missing_packages() {
