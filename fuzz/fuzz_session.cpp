@@ -530,6 +530,14 @@ void Load(Script &)
 }
 
 // One row per action the script can pick.  Rows are only ever appended.
+// A new button is one row and a one-line function, e.g. for a verify
+// button on MAIN_PANEL:
+//     void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
+//     {"press VERIFY_BUTTON", PressVerify},
+// and a question the program asks is answered by a row that queues the
+// answer before the press that asks it:
+//     void AnswerConfirm(Script &s) { UiTestAnswerNextConfirm(s.Byte() & 1); }
+//     {"answer the next question", AnswerConfirm},
 struct Action {
     const char *name;
     void (*run)(Script &);
@@ -705,6 +713,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         State.lastStep = action.name;
         State.languageBefore = LanguageSetting;
         State.lostNoticed = false;
+        // The operator acts on what the screen shows, which has caught up
+        // with the program's writes long before anyone clicks.
+        UiTestFlush();
         action.run(script);
         CheckStep();
     }
