@@ -1,5 +1,5 @@
-// The program's callback table; to add a callback, declare it in
-// callbacks.h and add its row here.
+// The program's callback table; to add a callback, declare it in its
+// module's header (included by callbacks.h) and add its row here.
 #include "app/callbacks.h"
 
 const CallbackEntry CallbackTable[] = {
@@ -56,6 +56,12 @@ const CallbackEntry CallbackTable[] = {
     {"SetGimbalRoll", SetGimbalRoll},
     {"SetGimbalPitch", SetGimbalPitch},
     {"ResumeFactory", ResumeFactory},
+    {"SetByteSetting", SetByteSetting},
+    {"SetGainSettingA", SetGainSettingA},
+    {"SetGainSettingB", SetGainSettingB},
+    {"VerifyConfigData", VerifyConfigData},
+    {"VerifyTimer", VerifyTimer},
+    {"CancelPendingCommand", CancelPendingCommand},
     {"LoadConfigFile", LoadConfigFile},
     {"CreateConfigFile", CreateConfigFile},
     {"CalibCompass", CalibCompass},

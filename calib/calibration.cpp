@@ -2,13 +2,11 @@
 // countdown; see calibration.h.
 #include "calib/calibration.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
-#include "link/scheduler.h"
+#include "link/pending.h"
+#include "link/state.h"
 #include "ui/panels.h"
-
-uint16_t CalibCount;
 
 namespace {
 
@@ -41,7 +39,7 @@ void SendCalibration(uint8_t code)
 int SetPendingOnCommit(int event, uint8_t code)
 {
     if (event == EVENT_COMMIT)
-        CalibFlag = code;
+        SetPendingCommand(code);
     return 0;
 }
 

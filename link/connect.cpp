@@ -1,14 +1,12 @@
 // Opening and closing the controller with CONNECT_SWITCH; see connect.h.
 #include "link/connect.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
-#include "link/frame.h"
-#include "link/receive.h"
+#include "app/panelset.h"
+#include "link/state.h"
+#include "params/controller.h"
 #include "ui/panels.h"
-
-hid_device *handle;
+#include "ui/ui.h"
 
 // True when hidapi lists an attached controller: an open that fails then
 // means the device node refuses this user.
@@ -56,4 +54,11 @@ void Disconnect(int mainPanel)
     hid_exit();
     Com.connected = 0;
     ResetLinkStats(mainPanel);
+    ForgetControllerConfig();  // another controller may be plugged in next
+}
+
+void ResetLinkStats(int mainPanel)
+{
+    LinkStats = LinkStatsRecord{};
+    SetCtrlVal(mainPanel, LINK_STATS, "");
 }

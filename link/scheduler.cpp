@@ -2,12 +2,14 @@
 // scheduler.h.
 #include "link/scheduler.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
-#include "params/config.h"
+#include "link/pending.h"
+#include "params/controller.h"
+#include "params/pages.h"
 #include "ui/panels.h"
+#include "ui/ui.h"
 
 enum {
     COMMAND_REQUEST = 0,  // request: sub-code, 0
@@ -18,13 +20,6 @@ enum {
     PENDING_CONFIG_READ = 7,
     PENDING_CONFIG_WRITE = 8,
 };
-
-uint8_t CalibFlag;
-uint8_t sensorCheckEnable;
-
-// 0: sensor check 1 is requested next, 1: sensor check 2.  Never reset, so
-// leaving the mode after an odd number of requests resumes with the other.
-static uint8_t sensorRequestTurn;
 
 // A pending-command code and the sender the send timer calls for it.
 struct PendingCommand {
@@ -89,6 +84,7 @@ static void SendPendingCommand(void)
             // the receive loop notices first.
             if (FrameWriteFailed == 1 && CalibFlag == 0)
                 CalibFlag = pending.code;
+            ShowPendingCommand();
             return;
         }
     }
@@ -96,11 +92,11 @@ static void SendPendingCommand(void)
 
 static void SendSensorRequest(void)
 {
-    if (sensorRequestTurn == 0) {
-        sensorRequestTurn = 1;
+    if (Scheduler.sensorRequestTurn == 0) {
+        Scheduler.sensorRequestTurn = 1;
         Req_Sensor1Check();
     } else {
-        sensorRequestTurn = 0;
+        Scheduler.sensorRequestTurn = 0;
         Req_Sensor2Check();
     }
 }
@@ -121,7 +117,7 @@ int ReadConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_READ;
+        SetPendingCommand(PENDING_CONFIG_READ);
     else
         Req_ConfigData();
     return 0;
@@ -132,9 +128,25 @@ int SendConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_WRITE;
+        SetPendingCommand(PENDING_CONFIG_WRITE);
     else
         Send_Config();
+    return 0;
+}
+
+int VerifyConfigData(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    StartVerify();
+    Req_ConfigData();
+    return 0;
+}
+
+int CancelPendingCommand(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SetPendingCommand(0);
     return 0;
 }
 

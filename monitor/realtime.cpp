@@ -3,8 +3,8 @@
 // that the locked text of the last step replaces the calibration status.
 #include "monitor/realtime.h"
 
-#include "app/shell.h"
-#include "calib/calibration.h"
+#include "app/panelset.h"
+#include "calib/state.h"
 #include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
@@ -13,6 +13,13 @@
 #include <cstring>
 
 RealTimeRecord RealTimeData;
+MonitorRecord Monitor;
+
+void ResetMonitorRecords(void)
+{
+    RealTimeData = RealTimeRecord{};
+    Monitor = MonitorRecord{};
+}
 
 // The controls whose press would send a command into a running calibration:
 // the four calibration buttons, and the read and write buttons beside the
@@ -23,6 +30,7 @@ const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
     {false, MONITOR_CALIB_COMPASS}, {false, MONITOR_CALIB_RANGE},
     {false, MONITOR_CALIB_CENTER},  {false, MONITOR_CALIB_REVERSE},
     {true, READ_BUTTON},            {true, WRITE_BUTTON},
+    {true, VERIFY_BUTTON},
 };
 
 namespace {
@@ -53,11 +61,6 @@ const CalibStatusRow CALIB_STATUS_TEXTS[] = {
     {135, "Level...", "水平校准..."},
 };
 const CalibStatusRow LOCKED_TEXT = {0, "Locked！", "未解锁！"};
-
-// The status row that a frame last carried a text for, so that the locked
-// text can give way to it when the controller is unlocked by a frame whose
-// status has no text; nullptr before the first.
-const CalibStatusRow *lastStatusRow = nullptr;
 
 const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
 {
@@ -194,7 +197,8 @@ void ShowCalibRunning(int page, const RealTimeRecord &r)
 void ShowCalibStatus(int page, const RealTimeRecord &r)
 {
     if (const CalibStatusRow *row = FindStatusRow(r.calibStatus)) {
-        lastStatusRow = row;
+        Monitor.hasLastStatus = 1;
+        Monitor.lastStatus = r.calibStatus;
         SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(*row));
         return;
     }
@@ -206,12 +210,23 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
     char shown[64] = "";
     GetCtrlVal(page, MONITOR_CALIB_STATUS, shown, sizeof shown);
     if (std::strcmp(shown, LOCKED_TEXT.english) == 0 ||
-        std::strcmp(shown, LOCKED_TEXT.chinese) == 0)
-        SetCtrlVal(page, MONITOR_CALIB_STATUS,
-                   lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
+        std::strcmp(shown, LOCKED_TEXT.chinese) == 0) {
+        const CalibStatusRow *last =
+            Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr;
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, last != nullptr ? InLanguage(*last) : "");
+    }
 }
 
 }  // namespace
+
+void ShowMonitorStatusInLanguage(void)
+{
+    if (RealTimeData.statusFlags & STATUS_LOCKED)
+        SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, InLanguage(LOCKED_TEXT));
+    else if (const CalibStatusRow *last =
+                 Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr)
+        SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, InLanguage(*last));
+}
 
 void RealTimeFrame(void)
 {

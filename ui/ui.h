@@ -29,6 +29,10 @@ enum UiAttribute {
     ATTR_MAX_VALUE = 4,       // double; numerics
     ATTR_MIN_VALUE = 5,       // double; numerics
     ATTR_LABEL_TEXT = 6,      // text; the control's label
+    ATTR_MARK_TEXT = 7,       // text; "" unmarked.  A marked control wears a
+                              // dashed frame around it and shows the text as its tool
+                              // tip and accessible description; unmarking
+                              // gives it back its own tool tip
 };
 
 // Negative results of the operations.
@@ -49,6 +53,11 @@ enum UiError {
 typedef int (*CtrlCallbackPtr)(int panel, int control, int event,
                                void *callbackData, int eventData1,
                                int eventData2);
+
+// Declares a control callback of the runtime's shape; each module's header
+// declares its own callbacks with it.
+#define ROTORDESK_CALLBACK(name) \
+    int name(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
 
 // One row of the program's callback table: the name a form gives in its
 // `callback` property and the function it stands for.
@@ -124,6 +133,10 @@ int SetAirframeLayout(int panel, int control, const int pitch[8],
 
 // Shows a modal message box and returns when the operator dismissed it.
 int MessagePopup(const char *title, const char *message);
+
+// Asks a question in a modal box with the buttons Yes and No and returns
+// when the operator answered: 1 for Yes, 0 for No (closing the box is No).
+int ConfirmPopup(const char *title, const char *message);
 
 enum { MAX_PATHNAME_LEN = 4096 };
 enum {
