@@ -30,17 +30,16 @@
 // To add an action: write a function of the shape `void (Script &)` and
 // add its row to ACTIONS.  Appending keeps the meaning of existing corpus
 // inputs (a row's number is its byte value).
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/calibration.h"
+#include "calib/state.h"
 #include "files/para.h"
 #include "fuzz/fuzz_support.h"
 #include "link/byteorder.h"
 #include "link/connect.h"
 #include "link/frame.h"
-#include "link/receive.h"
-#include "link/scheduler.h"
+#include "link/state.h"
 #include "monitor/realtime.h"
 #include "params/config.h"
 #include "sim/sim.h"
@@ -337,6 +336,13 @@ void ToggleConnection(Script &)
 }
 
 void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
+void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
+void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
+void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
+
+// The answer to the program's next question (the factory reset asks first);
+// a question with no answer waiting is answered No.
+void AnswerQuestion(Script &s) { UiTestAnswerNextConfirm(s.Byte() & 1); }
 void PressWrite(Script &) { UiTestClick(MAIN_PANEL, WRITE_BUTTON); }
 void PressReset(Script &) { UiTestClick(MAIN_PANEL, RESET_BUTTON); }
 void PressFactory(Script &) { UiTestClick(MAIN_PANEL, FACTORY_BUTTON); }
@@ -480,6 +486,8 @@ struct FileSnapshot {
     }
 };
 
+int ProgramMessage(const UiTestPopup &popup, uint8_t language);
+
 void Save(Script &)
 {
     const FileSnapshot before = FileSnapshot::Take();
@@ -515,8 +523,14 @@ void Load(Script &)
     UiTestClick(MAIN_PANEL, LOAD_BUTTON);
     uint8_t after[SETTINGS_RECORD_SIZE];
     EncodeSettingsRecord(Para, after);
-    // Para changes only by a whole file read without a message.
-    if (UiTestPopups().size() != popups || UiTestFileDialogs().size() == dialogs) {
+    // Para changes only by a whole file, read without a message or with
+    // the one that names the values brought into their range.
+    const auto &shown = UiTestPopups();
+    const bool loaded =
+        shown.size() == popups ||
+        (shown.size() == popups + 1 &&
+         ProgramMessage(shown.back(), LanguageSetting) == MSG_SETTINGS_BROUGHT_INTO_RANGE);
+    if (!loaded || UiTestFileDialogs().size() == dialogs) {
         if (std::memcmp(before, after, sizeof before) != 0)
             Fail("a load that failed changed Para");
         return;
@@ -526,18 +540,12 @@ void Load(Script &)
     const bool fromA = a.size() == SETTINGS_RECORD_SIZE && std::memcmp(a.data(), after, sizeof after) == 0;
     const bool fromB = b.size() == SETTINGS_RECORD_SIZE && std::memcmp(b.data(), after, sizeof after) == 0;
     if (!fromA && !fromB && std::memcmp(before, after, sizeof before) != 0)
-        Fail("a load that showed nothing did not make Para the file");
+        Fail("a load that read a whole file did not make Para the file");
 }
 
 // One row per action the script can pick.  Rows are only ever appended.
-// A new button is one row and a one-line function, e.g. for a verify
-// button on MAIN_PANEL:
-//     void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
-//     {"press VERIFY_BUTTON", PressVerify},
-// and a question the program asks is answered by a row that queues the
-// answer before the press that asks it:
-//     void AnswerConfirm(Script &s) { UiTestAnswerNextConfirm(s.Byte() & 1); }
-//     {"answer the next question", AnswerConfirm},
+// A new button is one row and a one-line function (PressVerify); a new
+// question is answered by the row that queues the next answer.
 struct Action {
     const char *name;
     void (*run)(Script &);
@@ -576,6 +584,10 @@ const Action ACTIONS[] = {
     {"press LOAD_BUTTON", Load},
     {"tick SEND_TIMER", TickSend},  // the timers tick far more often than
     {"tick RECEIVE_TIMER", TickReceive},  // the operator presses anything
+    {"press VERIFY_BUTTON", PressVerify},
+    {"tick VERIFY_TIMER", TickVerify},
+    {"answer the next question", AnswerQuestion},
+    {"press PENDING_CANCEL_BUTTON", PressCancelPending},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 
@@ -625,16 +637,24 @@ void CheckWrittenReport(const std::vector<uint8_t> &r)
         Fail("a written frame is no command the program sends");
 }
 
-bool IsProgramMessage(const UiTestPopup &popup, uint8_t language)
+// The message of the program's table that `popup` shows in `language` (its
+// text, or its text and a line of details), or -1.
+int ProgramMessage(const UiTestPopup &popup, uint8_t language)
 {
     for (int id = 0; id < MSG_COUNT; ++id) {
         const MessageText &m = MessageTable[id];
         const bool english = language == LANGUAGE_ENGLISH && id != MSG_FIRMWARE_TOO_OLD;
+        const std::string text = english ? m.englishText : m.chineseText;
         if (popup.title == (english ? m.englishTitle : m.chineseTitle) &&
-            popup.text == (english ? m.englishText : m.chineseText))
-            return true;
+            (popup.text == text || popup.text.rfind(text + "\n", 0) == 0))
+            return id;
     }
-    return false;
+    return -1;
+}
+
+bool IsProgramMessage(const UiTestPopup &popup, uint8_t language)
+{
+    return ProgramMessage(popup, language) >= 0;
 }
 
 bool IsLostMessage(const UiTestPopup &popup)
@@ -694,7 +714,12 @@ void StartSession()
     if (Shown(SENSOR_TABS))
         UiTestClick(SENSOR_PAGE, EXIT_SENSOR_BUTTON);
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
-    CalibFlag = 0;
+    // The records as at program start (the pages keep what they show).
+    ResetLinkRecords();
+    ResetCalibRecords();
+    ResetConfigRecords();
+    ResetSettingsRecords();
+    ResetMonitorRecords();
     std::remove(ScratchFile("a.cfg").c_str());
     std::remove(ScratchFile("b.cfg").c_str());
     UiTestClearFileDialogs();

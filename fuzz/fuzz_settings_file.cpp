@@ -4,17 +4,18 @@
 // next press of WRITE_BUTTON would send them.
 //
 // Aborts (a finding) when the load does not reach the file through its
-// dialog, when a complete file does not become Para byte for byte, or when
+// dialog, when a complete file does not become Para byte for byte or shows
+// any message but the one naming values brought into their range, or when
 // a short one changes Para or shows anything but its one message.
 //
 // Round trip: a complete file loaded and saved again gives the same 272
 // bytes apart from what the save recomputes (the format mark, the spare
 // values, the second and third attitude gain, a selection of 0, the mixer
-// rows of the airframe type, the gimbal constant) and from values the
-// pages cannot hold (beyond a numeric's limits, not a number); a voltage
-// comes back within single-precision rounding, since the page shows a
-// tenth of it.  A second load and save of the saved file gives its bytes
-// exactly: whatever the pages hold, they hold it stably.
+// rows of the airframe type, the gimbal constant) and from the values the
+// pages show, which the load brings onto their fields' range and steps.  A
+// file the tool wrote, loaded and saved again, gives exactly its 272 bytes
+// back, values included.
+#include "app/messages.h"
 #include "app/shell.h"
 #include "files/para.h"
 #include "fuzz/fuzz_support.h"
@@ -23,7 +24,6 @@
 #include "ui/ui.h"
 #include "ui/uitest.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +35,13 @@ void Fail(const char *what)
 {
     std::fprintf(stderr, "rotordesk fuzz: %s\n", what);
     std::abort();
+}
+
+// One message, the one naming the values a load brought into their range.
+bool BroughtIntoRange(const std::vector<UiTestPopup> &popups)
+{
+    const std::string text = MessageTable[MSG_SETTINGS_BROUGHT_INTO_RANGE].englishText;
+    return popups.size() == 1 && popups[0].text.rfind(text + "\n", 0) == 0;
 }
 
 std::vector<uint8_t> ReadFile(const std::string &path)
@@ -49,29 +56,24 @@ std::vector<uint8_t> ReadFile(const std::string &path)
 }
 
 // LOAD_BUTTON with `from`, then SAVE_BUTTON into `to` (a new file); the
-// saved bytes.  Neither may show a message.
-std::vector<uint8_t> LoadAndSave(const std::string &from, const std::string &to)
+// saved bytes.  The load may name values it brought into their range when
+// `mayBringIntoRange`; nothing else may show a message.
+std::vector<uint8_t> LoadAndSave(const std::string &from, const std::string &to,
+                                 bool mayBringIntoRange)
 {
     std::remove(to.c_str());
     UiTestClearFileDialogs();
+    UiTestClearPopups();
     UiTestAnswerNextFileDialog(from);
     UiTestClick(MAIN_PANEL, LOAD_BUTTON);
     UiTestAnswerNextFileDialog(to);
     UiTestClick(MAIN_PANEL, SAVE_BUTTON);
-    if (!UiTestPopups().empty())
+    if (!UiTestPopups().empty() && !(mayBringIntoRange && BroughtIntoRange(UiTestPopups())))
         Fail("a load and save of a complete file brought a message");
     std::vector<uint8_t> saved = ReadFile(to);
     if (saved.size() != SETTINGS_RECORD_SIZE)
         Fail("a save did not write 272 bytes into a new file");
     return saved;
-}
-
-float F32(const uint8_t *at)
-{
-    const uint32_t bits = GetU32(at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 void PutF32(uint8_t *at, float value)
@@ -81,35 +83,12 @@ void PutF32(uint8_t *at, float value)
     PutU32(at, bits);
 }
 
-// Whether the numeric can hold `value` as it is.
-bool Holds(int page, int control, double value)
-{
-    double low = 0, high = 0;
-    GetCtrlAttribute(page, control, ATTR_MIN_VALUE, &low);
-    GetCtrlAttribute(page, control, ATTR_MAX_VALUE, &high);
-    return value >= low && value <= high;
-}
-
-// The numeric fields of the file: offset, width, control, and 10 for the
-// voltages that the page shows in volts.
-struct ValueField {
-    int offset;
-    int width;  // 4: f32, 2: u16
-    int page;
-    int control;
-    int tenths;
-};
-
 void CheckRoundTrip(const uint8_t *file, const std::vector<uint8_t> &saved)
 {
-    const ValueField FIELDS[] = {
-        {4, 4, BASIC_PAGE, BASIC_LOW_VOLTAGE, 10},  {8, 4, BASIC_PAGE, BASIC_LANDING_VOLTAGE, 10},
-        {40, 4, GAIN_PAGE, GAIN_ATTITUDE, 1},      {52, 4, GAIN_PAGE, GAIN_HEIGHT, 1},
-        {56, 4, GAIN_PAGE, GAIN_GPS, 1},           {76, 2, BASIC_PAGE, BASIC_BYTE_SETTING, 1},
-        {80, 4, GAIN_PAGE, GAIN_LEVEL_VELOCITY, 1}, {84, 4, GAIN_PAGE, GAIN_VERTICAL_VELOCITY, 1},
-        {88, 4, GAIN_PAGE, GAIN_SETTING_B, 1},     {92, 4, GAIN_PAGE, GAIN_SETTING_A, 1},
-        {228, 4, GAIN_PAGE, GAIN_GIMBAL_ROLL, 1},  {232, 4, GAIN_PAGE, GAIN_GIMBAL_PITCH, 1},
-    };
+    // The values the pages show: low and landing voltage, the attitude gain
+    // (three elements), height and GPS gain, the byte setting, the
+    // velocities, settings B and A, the gimbal gains.
+    static const int VALUE_BYTES[][2] = {{4, 8}, {40, 12}, {52, 8}, {76, 2}, {80, 16}, {228, 8}};
     uint8_t expected[SETTINGS_RECORD_SIZE];
     std::memcpy(expected, file, sizeof expected);
     bool compare[SETTINGS_RECORD_SIZE];
@@ -119,8 +98,6 @@ void CheckRoundTrip(const uint8_t *file, const std::vector<uint8_t> &saved)
     // What the save recomputes.
     expected[0] = SETTINGS_FORMAT_MARK;
     std::memset(expected + 12, 0, 28);
-    std::memcpy(expected + 44, expected + 40, 4);
-    std::memcpy(expected + 48, expected + 40, 4);
     if (expected[60] == 0)
         expected[60] = 2;
     if (GetU16(expected + 74) == 0)
@@ -133,26 +110,9 @@ void CheckRoundTrip(const uint8_t *file, const std::vector<uint8_t> &saved)
     EncodeSettingsRecord(mixed, expected);
     PutF32(expected + 236, 1.0f);
 
-    for (const ValueField &field : FIELDS) {
-        const double value = field.width == 2 ? double(GetU16(file + field.offset))
-                                              : double(F32(file + field.offset)) / field.tenths;
-        const bool held = !std::isnan(value) && Holds(field.page, field.control, value);
-        for (int i = 0; i < field.width; ++i)
-            compare[field.offset + i] = held && field.tenths == 1;
-        if (field.offset == 40)  // the copies follow element 0
-            for (int i = 44; i < 52; ++i)
-                compare[i] = held;
-        if (held && field.tenths != 1) {
-            // The page held a tenth of it in single precision: two roundings,
-            // and below the normal range of single precision a tenth keeps
-            // fewer bits.
-            const float loaded = F32(file + field.offset);
-            const float back = F32(saved.data() + field.offset);
-            const double rounding = std::fabs(double(loaded)) * 0x1p-22 + 0x1p-145;
-            if (!(std::fabs(double(back) - double(loaded)) <= rounding))
-                Fail("a loaded voltage came back changed beyond single-precision rounding");
-        }
-    }
+    for (const auto &[offset, length] : VALUE_BYTES)
+        for (int i = offset; i < offset + length; ++i)
+            compare[i] = false;
     for (int i = 0; i < SETTINGS_RECORD_SIZE; ++i)
         if (compare[i] && saved[i] != expected[i]) {
             std::fprintf(stderr, "rotordesk fuzz: saved byte %d is %02X, expected %02X\n", i,
@@ -185,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t after[SETTINGS_RECORD_SIZE];
     EncodeSettingsRecord(Para, after);
     if (size >= SETTINGS_RECORD_SIZE) {
-        if (!UiTestPopups().empty())
-            Fail("a complete settings file brought a message");
+        if (!UiTestPopups().empty() && !BroughtIntoRange(UiTestPopups()))
+            Fail("a complete settings file brought a message other than the range message");
         if (std::memcmp(after, data, SETTINGS_RECORD_SIZE) != 0)
             Fail("a complete settings file did not become Para byte for byte");
     } else {
@@ -199,10 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size >= SETTINGS_RECORD_SIZE) {
         static const std::string once = FuzzScratchDir() + "/saved-once.cfg";
         static const std::string twice = FuzzScratchDir() + "/saved-twice.cfg";
-        const std::vector<uint8_t> saved = LoadAndSave(path, once);
+        const std::vector<uint8_t> saved = LoadAndSave(path, once, true);
         CheckRoundTrip(data, saved);
-        if (LoadAndSave(once, twice) != saved)
-            Fail("a saved file loaded and saved again changed");
+        const std::vector<uint8_t> again = LoadAndSave(once, twice, false);
+        for (size_t i = 0; i < saved.size(); ++i)
+            if (again[i] != saved[i]) {
+                std::fprintf(stderr, "rotordesk fuzz: byte %zu was saved as %02X, then as %02X\n", i,
+                             saved[i], again[i]);
+                Fail("a file the tool saved, loaded and saved again, changed");
+            }
     }
 
     UiTestClick(MAIN_PANEL, WRITE_BUTTON);
