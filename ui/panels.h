@@ -78,6 +78,8 @@ enum ControlId {
     MONITOR_REVERSE_1, MONITOR_REVERSE_2, MONITOR_REVERSE_3, MONITOR_REVERSE_4,
     MONITOR_CALIB_COUNTDOWN,
     MONITOR_CALIB_TIMER,
+    MONITOR_CALIB_STATE,    // running or finished, beside the status text
+    MONITOR_CALIB_HINT,     // what to do while a calibration runs
 
     // BASIC_PAGE
     BASIC_AIRFRAME_1, BASIC_AIRFRAME_2, BASIC_AIRFRAME_3, BASIC_AIRFRAME_4,
