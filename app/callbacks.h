@@ -64,5 +64,13 @@ ROTORDESK_CALLBACK(CalibRCCenter);
 ROTORDESK_CALLBACK(CalibRCRev);
 ROTORDESK_CALLBACK(CalibTimer);
 
+// monitor: the chart and the recording
+ROTORDESK_CALLBACK(PlotSeries);
+ROTORDESK_CALLBACK(PlotSpan);
+ROTORDESK_CALLBACK(PlotYAxis);
+ROTORDESK_CALLBACK(PlotPause);
+ROTORDESK_CALLBACK(PlotTimer);
+ROTORDESK_CALLBACK(RecordSwitch);
+
 extern const CallbackEntry CallbackTable[];
 extern const int CallbackTableSize;

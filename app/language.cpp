@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "link/connect.h"
 #include "link/scheduler.h"
+#include "monitor/plot.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -111,6 +112,7 @@ int Language(int panel, int control, int event, void *, int, int)
         return -1;
     }
     sensorCheckEnable = 0;  // the fresh MAIN_PANEL shows CONFIG_TABS
+    ShowPlotSettings();     // the chart's choices live in their record
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

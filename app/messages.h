@@ -18,6 +18,11 @@ enum MessageId {
     MSG_DEVICE_ACCESS_DENIED, // the controller is attached but cannot be
                               // opened: the open-failure text and the udev
                               // rule that grants access
+    MSG_RECORD_NEEDS_LINK,    // the record switch was turned on while
+                              // disconnected
+    MSG_RECORD_NOT_OPENED,    // the recording's file cannot be created
+    MSG_RECORD_WRITE_FAILED,  // the recording's file cannot be written: the
+                              // recording stopped, what was written stays
     MSG_COUNT
 };
 

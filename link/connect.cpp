@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "link/frame.h"
 #include "link/receive.h"
+#include "monitor/recording.h"
 #include "ui/panels.h"
 
 hid_device *handle;
@@ -56,4 +57,5 @@ void Disconnect(int mainPanel)
     hid_exit();
     Com.connected = 0;
     ResetLinkStats(mainPanel);
+    MonitorLinkClosed();  // a recording ends with the link
 }

@@ -9,7 +9,9 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/scheduler.h"
+#include "monitor/plot.h"
 #include "monitor/realtime.h"
+#include "monitor/recording.h"
 #include "params/config.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
@@ -32,6 +34,8 @@ void StartAfresh()
     Sensor1Check = Sensor1Record{};
     Sensor2Check = Sensor2Record{};
     Week = Hour = Minute = Second = 0;
+    ResetPlot();
+    ResetRecording();
 }
 
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)

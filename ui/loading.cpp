@@ -7,6 +7,7 @@
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
+#include "ui/chart.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ public:
             w = new TimerCtrl(parent);
         else if (className == QLatin1String("AirframeView"))
             w = new AirframeView(parent);
+        else if (className == QLatin1String("StripChart"))
+            w = new StripChart(parent);
         else if (className == QLatin1String("QDoubleSpinBox"))
             w = new NumericBox(parent);
         else
@@ -132,6 +135,7 @@ int KindOf(QWidget *w)
     if (qobject_cast<Led *>(w)) return KIND_LED;
     if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
     if (qobject_cast<AirframeView *>(w)) return KIND_AIRFRAME;
+    if (qobject_cast<StripChart *>(w)) return KIND_CHART;
     if (qobject_cast<QRadioButton *>(w)) return KIND_SELECTION;
     if (qobject_cast<QCheckBox *>(w)) return KIND_CHECKBOX;
     if (qobject_cast<QPushButton *>(w)) return KIND_BUTTON;
