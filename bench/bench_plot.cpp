@@ -212,6 +212,19 @@ int main(int argc, char *argv[])
     SetConnected(false);
 
     ChooseSeries(3);
+    const Row chartOnly = Measure("3 series", 10, nullptr);
+    SetConnected(false);
+    ChooseSeries(0);
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / "rotordesk-bench-plot-alone.csv").string();
+    SetConnected(true);
+    RecordTo(scratch);
+    const Row recordOnly = Measure("recording", 10, nullptr);
+    StopRecordingSwitch();
+    SetConnected(false);
+    std::filesystem::remove(scratch);
+
+    ChooseSeries(3);
     const std::string file =
         (std::filesystem::temp_directory_path() / "rotordesk-bench-plot.csv").string();
     SetConnected(true);
@@ -232,7 +245,7 @@ int main(int argc, char *argv[])
     std::printf("%-22s %8s %10s %6s %9s %9s %18s %18s %7s\n", "run", "offered", "dispatched",
                 "lost", "CPU %core", "redraw/s", "tick mean/max ms", "paint mean/max ms",
                 "points");
-    for (const Row &r : {alone, charted})
+    for (const Row &r : {alone, chartOnly, recordOnly, charted})
         std::printf("%-22s %8llu %10llu %6llu %8.2f%% %9.1f %8.3f / %7.3f %8.3f / %7.3f %7zu\n",
                     r.name, (unsigned long long)r.offered, (unsigned long long)r.dispatched,
                     (unsigned long long)r.lost, r.cpuPercent, r.redrawsPerSecond, r.tickMeanMs,

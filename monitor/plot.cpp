@@ -111,13 +111,14 @@ void PlotFrame(const MonitorShownRecord &shown)
 }
 
 int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double *x, double *low,
-                 double *high)
+                 double *high, bool *lowFirst)
 {
     if (series < 0 || series >= MONITOR_SERIES_COUNT || spanMs <= 0)
         return 0;
     columns = std::clamp(columns, 1, int(PLOT_MAX_COLUMNS));
     static float lowest[PLOT_MAX_COLUMNS], highest[PLOT_MAX_COLUMNS];
     static bool held[PLOT_MAX_COLUMNS];
+    static int64_t lowestAt[PLOT_MAX_COLUMNS], highestAt[PLOT_MAX_COLUMNS];
     std::fill(held, held + columns, false);
     const int64_t startMs = endMs - spanMs;
     // Newest first; the ring is in time order, so the walk ends at the
@@ -132,12 +133,20 @@ int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double 
         const int column =
             std::min(columns - 1, int((t - startMs - 1) * columns / spanMs));
         const float v = PlotRing.value[slot][series];
+        // Walking back in time, ties go to the earlier frame.
         if (!held[column]) {
             held[column] = true;
             lowest[column] = highest[column] = v;
+            lowestAt[column] = highestAt[column] = i;
         } else {
-            lowest[column] = std::min(lowest[column], v);
-            highest[column] = std::max(highest[column], v);
+            if (v <= lowest[column]) {
+                lowest[column] = v;
+                lowestAt[column] = i;
+            }
+            if (v >= highest[column]) {
+                highest[column] = v;
+                highestAt[column] = i;
+            }
         }
     }
     int n = 0;
@@ -147,58 +156,95 @@ int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double 
         x[n] = (double(column) + 0.5) * double(spanMs) / columns - double(spanMs);
         low[n] = lowest[column];
         high[n] = highest[column];
+        if (lowFirst != nullptr)
+            lowFirst[n] = lowestAt[column] >= highestAt[column];  // i counts back
         n++;
     }
     return n;
 }
 
+// The fitted value range: what is shown and a twentieth more on either
+// side, widened to whole steps of 1, 2 or 5 times a power of ten, so that
+// the axis stays put while the values move within it.
+static void FitValueRange(double *low, double *high)
+{
+    if (*low > *high) {
+        *low = -1;  // nothing shown
+        *high = 1;
+        return;
+    }
+    const double margin = *high > *low ? (*high - *low) / 20 : std::max(1.0, std::fabs(*low) / 10);
+    const double rough = (*high - *low + 2 * margin) / 4;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {2.0, 5.0})
+        if (power * factor <= rough * 1.0001)
+            step = power * factor;
+    *low = std::floor((*low - margin) / step) * step;
+    *high = std::ceil((*high + margin) / step) * step;
+}
+
 void DrawPlot(void)
 {
     const int page = MONITOR_PAGE;
-    int columns = 1;
-    GetChartColumns(page, MONITOR_PLOT, &columns);
-    columns = std::clamp(columns, 1, int(PLOT_MAX_COLUMNS));
+    int pixels = 2;
+    GetChartColumns(page, MONITOR_PLOT, &pixels);
+    const int columns = std::clamp(pixels / 2, 1, int(PLOT_MAX_COLUMNS));
     const int64_t endMs = PictureEnd();
     const int64_t spanMs = int64_t(PlotSettings.spanSeconds) * 1000;
-    static double x[PLOT_MAX_COLUMNS], low[PLOT_MAX_COLUMNS], high[PLOT_MAX_COLUMNS];
-    // Each column is drawn as its lowest then its highest value, in seconds.
-    static double px[2 * PLOT_MAX_COLUMNS], py[2 * PLOT_MAX_COLUMNS];
+    static double x[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static double low[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static double high[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static bool lowFirst[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    int n[MONITOR_SERIES_COUNT] = {};
     double yLow = HUGE_VAL, yHigh = -HUGE_VAL;
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        if (!Plotted(k))
+            continue;
+        n[k] = PlotDecimate(k, endMs, spanMs, columns, x[k], low[k], high[k], lowFirst[k]);
+        for (int i = 0; i < n[k]; i++) {
+            yLow = std::min(yLow, low[k][i]);
+            yHigh = std::max(yHigh, high[k][i]);
+        }
+    }
+    if (PlotSettings.yFixed) {
+        yLow = PlotSettings.yMin;
+        yHigh = PlotSettings.yMax;
+    } else {
+        FitValueRange(&yLow, &yHigh);
+    }
+    // The axes first: a change of range redraws every trace once more.
+    SetChartAxes(page, MONITOR_PLOT, -double(PlotSettings.spanSeconds), 0, yLow, yHigh);
+
+    // A column's two extremes go on its two pixels, in the order they
+    // came, in seconds.
+    static double px[2 * PLOT_MAX_COLUMNS], py[2 * PLOT_MAX_COLUMNS];
+    const double halfPixelS = double(spanMs) / columns / 4 / 1000.0;
     std::string latest = Com.connected ? "" : std::string(InLanguage(NOT_LIVE_TEXT)) + ". ";
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
         if (!Plotted(k)) {
             SetChartTrace(page, MONITOR_PLOT, k, nullptr, 0, nullptr, nullptr, 0);
             continue;
         }
-        const int n = PlotDecimate(k, endMs, spanMs, columns, x, low, high);
         int points = 0;
-        for (int i = 0; i < n; i++) {
-            px[points] = x[i] / 1000.0;
-            py[points++] = low[i];
-            if (high[i] != low[i]) {
-                px[points] = x[i] / 1000.0;
-                py[points++] = high[i];
+        for (int i = 0; i < n[k]; i++) {
+            const double centre = x[k][i] / 1000.0;
+            const double first = lowFirst[k][i] ? low[k][i] : high[k][i];
+            const double second = lowFirst[k][i] ? high[k][i] : low[k][i];
+            if (second != first) {
+                px[points] = centre - halfPixelS;
+                py[points++] = first;
+                px[points] = centre + halfPixelS;
+                py[points++] = second;
+            } else {
+                px[points] = centre;
+                py[points++] = first;
             }
-            yLow = std::min(yLow, low[i]);
-            yHigh = std::max(yHigh, high[i]);
         }
         SetChartTrace(page, MONITOR_PLOT, k, SeriesCaption(k), MONITOR_SERIES[k].colour, px, py,
                       points);
         AppendLatest(&latest, k);
     }
-    if (PlotSettings.yFixed) {
-        yLow = PlotSettings.yMin;
-        yHigh = PlotSettings.yMax;
-    } else if (yLow > yHigh) {
-        yLow = -1;  // nothing shown
-        yHigh = 1;
-    } else {
-        // A margin of a twentieth, and a flat line in the middle.
-        const double margin = yHigh > yLow ? (yHigh - yLow) / 20 : std::max(1.0, std::fabs(yLow) / 10);
-        yLow -= margin;
-        yHigh += margin;
-    }
-    SetChartAxes(page, MONITOR_PLOT, -double(PlotSettings.spanSeconds), 0, yLow, yHigh);
     SetChartNote(page, MONITOR_PLOT, Com.connected ? "" : InLanguage(NOT_LIVE_TEXT));
     SetCtrlVal(page, MONITOR_PLOT, latest.c_str());
     PlotState.wasConnected = Com.connected;
@@ -289,8 +335,12 @@ int PlotTimer(int, int, int event, void *, int, int)
     if (event != EVENT_TIMER_TICK)
         return 0;
     // A paused picture is drawn again only when something it shows changed
-    // (the pilot's changes draw it themselves).
-    if (!PlotSettings.paused || PlotState.wasConnected != Com.connected)
+    // (the pilot's changes draw it themselves); a chart out of view waits
+    // until its page is shown again.
+    int shownPage = -1;
+    GetActiveTabPage(MAIN_PANEL, CONFIG_TABS, &shownPage);
+    if ((!PlotSettings.paused || PlotState.wasConnected != Com.connected) &&
+        shownPage == MONITOR_PAGE_INDEX)
         DrawPlot();
     ServeRecording();
     return 0;

@@ -63,14 +63,17 @@ void PlotFrame(const MonitorShownRecord &shown);
 
 // Decimates series `series` over the frames stamped in (endMs - spanMs,
 // endMs] into `columns` equal columns: for each column holding frames, its
-// centre (ms relative to endMs, negative) and its lowest and highest value.
-// Writes at most `columns` entries to x, low and high, oldest first, and
-// returns how many.  columns is clamped to 1 .. PLOT_MAX_COLUMNS.
+// centre (ms relative to endMs, negative), its lowest and highest value and
+// whether the lowest came first.  Writes at most `columns` entries to x,
+// low, high and lowFirst (which may be null), oldest first, and returns
+// how many.  columns is clamped to 1 .. PLOT_MAX_COLUMNS.
 int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double *x,
-                 double *low, double *high);
+                 double *low, double *high, bool *lowFirst);
 
 // Draws MONITOR_PLOT of MONITOR_PAGE from the ring now: the chosen series
-// with their captions and colours, the axes, the note while the link is
+// with their captions and colours, each decimated into columns two pixels
+// wide drawn as their extremes on the column's two pixels in the order
+// they came (at most one point per pixel column), the axes, the note while the link is
 // closed, and as the chart's accessible value the latest value of each
 // series ("Readout 1 9.2; Readout 2 3.3"), after "Not live. " while closed.
 void DrawPlot(void);
@@ -84,5 +87,5 @@ void ShowPlotSettings(void);
 // PlotSpan (commit of MONITOR_PLOT_SPAN), PlotYAxis (commit of
 // MONITOR_PLOT_Y_MODE, MONITOR_PLOT_Y_MIN or MONITOR_PLOT_Y_MAX), PlotPause
 // (commit of MONITOR_PLOT_PAUSE: paused <-> running), PlotTimer (tick of
-// MONITOR_PLOT_TIMER: redraws unless paused and nothing changed, and
-// serves the recording, recording.h).
+// MONITOR_PLOT_TIMER: redraws unless paused or MONITOR_PAGE is not the page
+// on view, and serves the recording, recording.h).

@@ -66,7 +66,6 @@ struct RecordText {
     const char *english;
     const char *chinese;
 };
-const RecordText RECORD_TEXT = {"Record", "记录"};
 const RecordText FRAMES_TEXT = {"frames", "帧"};
 const RecordText DIALOG_TITLE = {"Record flight data", "记录飞行数据"};
 const char RECORD_FILTER[] = "*.csv";
@@ -278,9 +277,9 @@ void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const 
 
 void ServeRecording(void)
 {
-    if (Recording.file < 0)
+    if (Recording.file < 0 || PlotClock() - Recording.lastFlushMs < RECORD_FLUSH_MS)
         return;
-    if (PlotClock() - Recording.lastFlushMs >= RECORD_FLUSH_MS && !WritePending()) {
+    if (!WritePending()) {
         WriteFailed();
         return;
     }
@@ -292,16 +291,14 @@ void ShowRecordingState(void)
     const bool on = Recording.file >= 0;
     SetCtrlVal(MONITOR_PAGE, MONITOR_RECORD_SWITCH, on ? 1 : 0);
     if (!on) {
-        SetCtrlAttribute(MONITOR_PAGE, MONITOR_RECORD_SWITCH, ATTR_LABEL_TEXT,
-                         InLanguage(RECORD_TEXT));
+        SetCtrlVal(MONITOR_PAGE, MONITOR_RECORD_STATUS, "");
         return;
     }
     const long long seconds = (PlotClock() - Recording.startMs) / 1000;
     char text[96];
-    std::snprintf(text, sizeof text, "%s %lld:%02lld · %llu %s", InLanguage(RECORD_TEXT),
-                  seconds / 60, seconds % 60, static_cast<unsigned long long>(Recording.frames),
-                  InLanguage(FRAMES_TEXT));
-    SetCtrlAttribute(MONITOR_PAGE, MONITOR_RECORD_SWITCH, ATTR_LABEL_TEXT, text);
+    std::snprintf(text, sizeof text, "%lld:%02lld · %llu %s", seconds / 60, seconds % 60,
+                  static_cast<unsigned long long>(Recording.frames), InLanguage(FRAMES_TEXT));
+    SetCtrlVal(MONITOR_PAGE, MONITOR_RECORD_STATUS, text);
 }
 
 void MonitorLinkClosed(void)

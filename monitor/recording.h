@@ -58,14 +58,15 @@ int StopRecording(void);
 //   payload  the frame's REALTIME_LENGTH payload bytes as received
 void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const uint8_t *payload);
 
-// Called on every tick of MONITOR_PLOT_TIMER: writes the pending lines
-// every RECORD_FLUSH_MS and shows the elapsed time and the frames on the
-// switch.  A failed write stops the recording, turns the switch off and
+// Called on every tick of MONITOR_PLOT_TIMER: every RECORD_FLUSH_MS writes
+// the pending lines and shows the elapsed time and the frames in
+// MONITOR_RECORD_STATUS beside the switch.  A failed write stops the recording, turns the switch off and
 // shows MSG_RECORD_WRITE_FAILED; the file keeps the lines written before.
 void ServeRecording(void);
 
-// The switch and its text as the recording stands, on the current
-// MONITOR_PAGE ("Record" or "Record 1:05 · 65012 frames").
+// The switch and MONITOR_RECORD_STATUS as the recording stands, on the
+// current MONITOR_PAGE: off and "", or on and "1:05 · 65012 frames"
+// ("1:05 · 65012 帧").
 void ShowRecordingState(void);
 
 // The link closed (switching off, unplugging, a language switch): a

@@ -152,6 +152,7 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
         PlotFrame(shown);
     }
     static double x[PLOT_MAX_COLUMNS], low[PLOT_MAX_COLUMNS], high[PLOT_MAX_COLUMNS];
+    static bool first[PLOT_MAX_COLUMNS];
     const struct {
         int columns;
         int64_t spanMs;
@@ -164,11 +165,12 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.columns);
-        const int n = PlotDecimate(0, testNow, c.spanMs, c.columns, x, low, high);
+        const int n = PlotDecimate(0, testNow, c.spanMs, c.columns, x, low, high, first);
         ASSERT_EQ(n, c.expected);
         EXPECT_NEAR(x[0], -double(c.spanMs) + 0.5 * double(c.spanMs) / c.columns, 1e-9);
         EXPECT_NEAR(x[n - 1], -0.5 * double(c.spanMs) / c.columns, 1e-9);
         EXPECT_FLOAT_EQ(float(low[0]), float(c.low));
+        EXPECT_TRUE(first[0]) << "the saw rises: its lowest comes first";
         if (c.columns != 400) {
             EXPECT_FLOAT_EQ(float(high[0]), float(c.high));
         }
@@ -176,8 +178,8 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
     // A second with no frames leaves its columns out; frames before the
     // span are not drawn.
     testNow += 1000;
-    EXPECT_EQ(PlotDecimate(0, testNow, 10000, 10, x, low, high), 9);
-    EXPECT_EQ(PlotDecimate(0, testNow + 20000, 10000, 10, x, low, high), 0);
+    EXPECT_EQ(PlotDecimate(0, testNow, 10000, 10, x, low, high, nullptr), 9);
+    EXPECT_EQ(PlotDecimate(0, testNow + 20000, 10000, 10, x, low, high, nullptr), 0);
 }
 
 TEST_F(PlotTest, SpanValueAxisAndPauseFollowThePilot)
@@ -188,9 +190,9 @@ TEST_F(PlotTest, SpanValueAxisAndPauseFollowThePilot)
     std::vector<double> axes = UiTestChartAxes(MONITOR_PAGE, MONITOR_PLOT);
     EXPECT_EQ(axes[0], -60.0);
     // fitted to what is shown (readouts 2 and 3 stay 0): 0 .. 3.0 with a
-    // twentieth either side
-    EXPECT_NEAR(axes[2], -0.15, 1e-9);
-    EXPECT_NEAR(axes[3], 3.15, 1e-9);
+    // twentieth either side, out to whole steps of 0.5
+    EXPECT_DOUBLE_EQ(axes[2], -0.5);
+    EXPECT_DOUBLE_EQ(axes[3], 3.5);
 
     ASSERT_EQ(UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MIN, -5), 0);
     ASSERT_EQ(UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MAX, 50), 0);

@@ -124,7 +124,8 @@ TEST_F(RecordingTest, EveryFrameIsOneLineOfShownValuesStatusFlagsAndRawFields)
     // (the locked text's full-width mark arrives as UTF-8)
     StopWithTheSwitch();
     EXPECT_EQ(Switch(), 0);
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_SWITCH), "Record");
+    UiTestFlush();
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
     EXPECT_EQ(Text(path),
               std::string(ENGLISH_HEADER) +
                   "10,9.2,0.0,0.0,0.0,-10.0,0.0,0.0,0.0,0.00,0,50,0,0,0,0,0,0,0,Center,1,"
@@ -149,7 +150,7 @@ TEST_F(RecordingTest, TheSwitchCountsTimeAndFramesAndTheFileFillsAFewTimesASecon
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
     testNow += 65000;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_SWITCH), "Record 1:05 · 2 frames");
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "1:05 · 2 frames");
 }
 
 TEST_F(RecordingTest, ChineseRecordingsHaveChineseCaptionsAndTheSameKeys)
@@ -162,7 +163,7 @@ TEST_F(RecordingTest, ChineseRecordingsHaveChineseCaptionsAndTheSameKeys)
     FrameAt(5, RealTime({{28, 0x83}}));
     testNow += 61000;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_SWITCH), "记录 1:01 · 1 帧");
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "1:01 · 1 帧");
     StopWithTheSwitch();
     const std::string text = Text(path);
     EXPECT_EQ(text.rfind("时间（毫秒） [time_ms],读数 1 [readout1],", 0), 0u) << text;
@@ -216,7 +217,8 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingWithAMessage)
                    "The data written so far is kept！");
     EXPECT_EQ(Switch(), 0);
     EXPECT_EQ(Recording.file, -1);
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_SWITCH), "Record");
+    UiTestFlush();
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
     // The stream goes on unrecorded.
     UiTestClearPopups();
     FrameAt(10, RealTime({{0, 2}}));

@@ -49,6 +49,9 @@ void StripChart::setTrace(int trace, bool shown, const QString &caption, QRgb co
     if (trace < 0 || trace >= TRACE_COUNT)
         return;
     QLineSeries *series = series_[trace];
+    // A hidden trace stays as it is: nothing it holds is drawn.
+    if (!shown && !series->isVisible() && series->count() == 0)
+        return;
     if (series->name() != caption)
         series->setName(caption);
     if (series->color().rgb() != QColor(colour).rgb())

@@ -862,5 +862,9 @@
         <source>Record</source>
         <translation>记录</translation>
     </message>
+    <message>
+        <source>Recording</source>
+        <translation>记录状态</translation>
+    </message>
 </context>
 </TS>
