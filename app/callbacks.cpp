@@ -1,5 +1,5 @@
-// The program's callback table; to add a callback, declare it in
-// callbacks.h and add its row here.
+// The program's callback table; to add a callback, declare it in its
+// module's header (included by callbacks.h) and add its row here.
 #include "app/callbacks.h"
 
 const CallbackEntry CallbackTable[] = {

@@ -15,74 +15,17 @@
 // closed); the message appears in the old language; LanguageSetting, the
 // preference and sensor-check mode stay as they were.  Language then
 // returns -1; otherwise 0.
-#include "app/callbacks.h"
+#include "app/language.h"
+
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
+#include "app/preference.h"
 #include "link/connect.h"
-#include "link/scheduler.h"
+#include "link/state.h"
 #include "monitor/plot.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
-namespace {
-
-int *const AirframeHandles[8] = {&AIRFRAME_PANEL_1, &AIRFRAME_PANEL_2, &AIRFRAME_PANEL_3,
-                                 &AIRFRAME_PANEL_4, &AIRFRAME_PANEL_5, &AIRFRAME_PANEL_6,
-                                 &AIRFRAME_PANEL_7, &AIRFRAME_PANEL_8};
-
-// Every handle of one panel set, so a set can be put back or discarded
-// after LoadPanelSet has overwritten the globals.
-struct PanelSet {
-    int main;
-    int airframe[8];
-    int monitor, basic, gain, spare, sensor;
-};
-
-PanelSet CurrentPanelSet()
-{
-    PanelSet set{};
-    set.main = MAIN_PANEL;
-    for (int n = 0; n < 8; ++n)
-        set.airframe[n] = *AirframeHandles[n];
-    set.monitor = MONITOR_PAGE;
-    set.basic = BASIC_PAGE;
-    set.gain = GAIN_PAGE;
-    set.spare = SPARE_PAGE;
-    set.sensor = SENSOR_PAGE;
-    return set;
-}
-
-void MakeCurrent(const PanelSet &set)
-{
-    MAIN_PANEL = set.main;
-    for (int n = 0; n < 8; ++n)
-        *AirframeHandles[n] = set.airframe[n];
-    MONITOR_PAGE = set.monitor;
-    BASIC_PAGE = set.basic;
-    GAIN_PAGE = set.gain;
-    SPARE_PAGE = set.spare;
-    SENSOR_PAGE = set.sensor;
-}
-
-void HideAll(const PanelSet &set)
-{
-    HidePanel(set.main);
-    for (int panel : set.airframe)
-        HidePanel(panel);
-}
-
-// Discards the panels of `set` that `keep` does not hold as well (after a
-// failed load only some handles are new).
-void DiscardAllBut(const PanelSet &set, const PanelSet &keep)
-{
-    if (set.main != keep.main)
-        DiscardPanel(set.main);
-    for (int n = 0; n < 8; ++n)
-        if (set.airframe[n] != keep.airframe[n])
-            DiscardPanel(set.airframe[n]);
-}
-
-}  // namespace
 
 int Language(int panel, int control, int event, void *, int, int)
 {

@@ -1,7 +1,7 @@
 // Message texts; see messages.h.
 #include "app/messages.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "ui/ui.h"
 
 const MessageText MessageTable[MSG_COUNT] = {

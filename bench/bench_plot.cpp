@@ -15,7 +15,8 @@
 // languages (monitor-en.png, monitor-zh.png) as the README shows it.  Run
 // it on a display (xvfb-run -a) or offscreen (the default without DISPLAY).
 #include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
+#include "link/state.h"
 #include "link/connect.h"
 #include "link/receive.h"
 #include "monitor/plot.h"

@@ -2,13 +2,10 @@
 // countdown; see calibration.h.
 #include "calib/calibration.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
-#include "link/scheduler.h"
+#include "link/state.h"
 #include "ui/panels.h"
-
-uint16_t CalibCount;
 
 namespace {
 

@@ -10,21 +10,16 @@
 
 #include <cstdint>
 
+#include "calib/state.h"  // CalibCount
+#include "ui/ui.h"
+
 enum {
     CALIB_COMMAND = 4,        // command code of a calibration command
     CALIB_COMPASS = 1,        // calibration codes, also the pending codes
     CALIB_RANGE = 4,          //   of CalibFlag
     CALIB_REVERSE = 5,
     CALIB_CENTER = 6,
-    CALIB_COUNT_START = 30,   // CalibCount while no calibration runs
-    CALIB_COUNT_REPEAT = 10,  // where the countdown starts again after 0
-    CALIB_COUNT_STICKS_ABOVE = 15,  // counts above this prompt for the
-                                    // sticks, the others for the throttle
 };
-
-// Stick-calibration countdown, stepped by CalibTimer; set to 30 by every
-// real-time frame whose calibration-running flag is clear, 0 at start.
-extern uint16_t CalibCount;
 
 // Senders called by the send timer for pending codes 1, 4, 6 and 5: each
 // writes its payload at the start of TxBuffer and sends one calibration
@@ -48,4 +43,9 @@ const char *CalibPrompt(uint16_t count);
 // MONITOR_PAGE only (a tick from a page of an earlier panel set does
 // nothing): steps CalibCount
 // (down by one, from 0 back to 10), shows it in MONITOR_CALIB_COUNTDOWN and
-// its prompt in that control's label.  All return 0 (app/callbacks.h).
+// its prompt in that control's label.  All return 0.
+ROTORDESK_CALLBACK(CalibCompass);
+ROTORDESK_CALLBACK(CalibRCRange);
+ROTORDESK_CALLBACK(CalibRCCenter);
+ROTORDESK_CALLBACK(CalibRCRev);
+ROTORDESK_CALLBACK(CalibTimer);

@@ -2,15 +2,12 @@
 // in the order of its record; a reply shorter than its record is dropped.
 #include "calib/sensor.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
-Sensor1Record Sensor1Check;
-Sensor2Record Sensor2Check;
-uint8_t Week, Hour, Minute, Second;
 
 namespace {
 

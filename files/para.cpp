@@ -10,6 +10,11 @@
 
 SettingsRecord Para;
 
+void ResetSettingsRecords(void)
+{
+    Para = SettingsRecord{};
+}
+
 namespace {
 
 // Offsets of the fields in a settings file.

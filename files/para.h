@@ -47,6 +47,9 @@ struct SettingsRecord {
 
 extern SettingsRecord Para;
 
+// Para back to zero, its state at start.  For test set-up only.
+void ResetSettingsRecords(void);
+
 // Writes the record's 272 bytes in file order into `bytes`.
 void EncodeSettingsRecord(const SettingsRecord &record, uint8_t bytes[SETTINGS_RECORD_SIZE]);
 

@@ -1,9 +1,8 @@
 // Saving and loading settings files; see settings_file.h.
 #include "files/settings_file.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/para.h"
 #include "params/config.h"
 #include "params/selectors.h"

@@ -8,8 +8,7 @@
 //   $XDG_CONFIG_HOME/user-dirs.dirs, by default ~/.config/user-dirs.dirs)
 //   when that folder exists, else the home folder ($HOME), else "/".
 //
-// CreateConfigFile and LoadConfigFile (app/callbacks.h) act on EVENT_COMMIT
-// only and return 0.
+// CreateConfigFile and LoadConfigFile act on EVENT_COMMIT only and return 0.
 //
 // Save: takes the pages and the three selections into Para (a selection
 // still 0 is stored as airframe 1, receiver 2, failsafe 1 in Para alone;
@@ -31,5 +30,10 @@
 
 #include <string>
 
+#include "ui/ui.h"
+
 // The folder both settings-file dialogs open in (see above).
 std::string SettingsStartDirectory();
+
+ROTORDESK_CALLBACK(CreateConfigFile);  // SAVE_BUTTON
+ROTORDESK_CALLBACK(LoadConfigFile);    // LOAD_BUTTON

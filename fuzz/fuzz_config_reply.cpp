@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_support.h"
 #include "link/frame.h"
 #include "params/config.h"
+#include "params/readback.h"
 #include "sim/sim.h"
 
 #include <algorithm>

@@ -1,15 +1,12 @@
 // Opening and closing the controller with CONNECT_SWITCH; see connect.h.
 #include "link/connect.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
-#include "link/frame.h"
-#include "link/receive.h"
-#include "monitor/recording.h"
+#include "app/panelset.h"
+#include "link/state.h"
+#include "monitor/livetimer.h"
 #include "ui/panels.h"
-
-hid_device *handle;
+#include "ui/ui.h"
 
 // True when hidapi lists an attached controller: an open that fails then
 // means the device node refuses this user.
@@ -58,4 +55,10 @@ void Disconnect(int mainPanel)
     Com.connected = 0;
     ResetLinkStats(mainPanel);
     MonitorLinkClosed();  // a recording ends with the link
+}
+
+void ResetLinkStats(int mainPanel)
+{
+    LinkStats = LinkStatsRecord{};
+    SetCtrlVal(mainPanel, LINK_STATS, "");
 }

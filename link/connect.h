@@ -4,14 +4,13 @@
 
 #include <hidapi/hidapi.h>
 
+#include "link/state.h"  // handle
+#include "ui/ui.h"
+
 enum {
     CONTROLLER_VENDOR_ID = 0x0483,
     CONTROLLER_PRODUCT_ID = 0x5750,
 };
-
-// The open controller, or nullptr while disconnected.  Written only by
-// ComConfig and by the language switch.
-extern hid_device *handle;
 
 // Callback of CONNECT_SWITCH; acts on EVENT_COMMIT only.
 // Switch on: opens the controller, then enables RECEIVE_TIMER and SEND_TIMER
@@ -20,10 +19,14 @@ extern hid_device *handle;
 // returns 1; when hidapi still lists the controller (attached, but this
 // user may not open it) the message adds a line naming the udev rule.  Switch off: disables both timers, closes the device, releases
 // hidapi and clears Com.connected.  Returns 0 otherwise.
-int ComConfig(int panel, int control, int event, void *callbackData,
-              int eventData1, int eventData2);
+ROTORDESK_CALLBACK(ComConfig);
 
 // Disables both link timers on `mainPanel`, closes the device if one is
 // open, releases hidapi, clears Com.connected and empties LINK_STATS.  Safe
 // to call while disconnected.
 void Disconnect(int mainPanel);
+
+// Starts the link statistics afresh and empties LINK_STATS on `mainPanel`.
+// Disconnect calls it, so the display is empty while disconnected and the
+// counts begin again with the next connection.
+void ResetLinkStats(int mainPanel);

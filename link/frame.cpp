@@ -5,11 +5,7 @@
 #include <hidapi/hidapi.h>
 
 #include "link/byteorder.h"
-#include "link/connect.h"
-
-LinkRecord Com;
-uint8_t TxBuffer[256];
-uint8_t FrameWriteFailed;
+#include "link/state.h"
 
 uint16_t Verify(const uint8_t *data, uint16_t count)
 {

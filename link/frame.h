@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "link/state.h"  // Com, TxBuffer, FrameWriteFailed
+
 enum {
     FRAME_SYNC_1 = 0x55,            // first byte of every frame
     FRAME_SYNC_2 = 0xAA,            // second byte of every frame
@@ -31,29 +33,6 @@ enum {
     FRAME_OUTPUT_REPORT_SIZE = 65,  // report id + 64 bytes of report data
     FRAME_MAX_PAYLOAD = 55,         // the most that fits in one 64-byte report
 };
-
-// The link record: what was last received and sent, the link indicator and
-// the connection state.  One global instance, all zero at start.
-struct LinkRecord {
-    uint8_t rxReport[512];  // receive area: each input report is read into
-                            // its start, so a frame begins at byte 0
-    uint8_t txReport[512];  // transmit area: the 65-byte output report is
-                            // built at its start; bytes 65 on are unused
-    uint16_t rxCommand;     // command code of the last accepted frame
-    uint16_t rxLength;      // payload length of the last accepted frame;
-                            // the payload starts at rxReport[6]
-    uint16_t rxChecksum;    // checksum field of the last accepted frame
-    uint8_t linkLedState;   // 0 or 1: the state last shown on LINK_LED
-    uint8_t connected;      // 1 while the controller is open, else 0;
-                            // nothing is sent while it is 0
-};
-
-extern LinkRecord Com;
-
-// Payload assembly area shared by every sender: a sender writes its payload
-// at the start and passes TxBuffer and the length to FrameData.  Sending
-// does not change it.
-extern uint8_t TxBuffer[256];
 
 // Checksum of a payload.
 //   data   the first byte; may be nullptr when count is 0
@@ -77,12 +56,6 @@ uint16_t Verify(const uint8_t *data, uint16_t count);
 // would carry a wrong length) or when payload is nullptr with a non-zero
 // length.
 int FrameData(uint16_t command, const uint8_t *payload, uint16_t length);
-
-// 1 when the last report FrameData handed to the device was refused by it
-// (hid_write negative: the controller is gone), 0 when it was taken.  A call
-// of FrameData that sends nothing leaves it as it was.  The send timer reads
-// it to keep a pending command pending when its frame never left.
-extern uint8_t FrameWriteFailed;
 
 // Decides whether the report just read into Com.rxReport is a frame.
 //   bytesRead  the result of the read: the number of bytes read, 0 on a

@@ -3,18 +3,16 @@
 // receive.h.
 #include "link/receive.h"
 
-#include <chrono>
 #include <cstdio>
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/sensor.h"
 #include "link/byteorder.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/realtime.h"
-#include "params/config.h"
+#include "params/readback.h"
 #include "ui/panels.h"
 
 enum {
@@ -28,25 +26,9 @@ enum {
     ACK_RESET = 6,
 };
 
-LinkStatsRecord LinkStats;
-
-static int64_t SteadyClockMs(void)
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t (*LinkStatsClock)(void) = SteadyClockMs;
-
 // The LINK_STATS text, by language: frames per second, invalid reports.
 static const char *const LINK_STATS_ENGLISH = "%u frames/s · %u invalid";
 static const char *const LINK_STATS_CHINESE = "%u 帧/秒 · %u 无效";
-
-void ResetLinkStats(int mainPanel)
-{
-    LinkStats = LinkStatsRecord{};
-    SetCtrlVal(mainPanel, LINK_STATS, "");
-}
 
 // Called on every tick: a clock read, and once a period one text written.
 static void UpdateLinkStats(void)

@@ -3,7 +3,7 @@
 // decoder of its command code and toggles LINK_LED after every dispatched
 // frame.  It also keeps the link statistics shown in LINK_STATS.
 //
-// RecTimer (declared in app/callbacks.h), on EVENT_TIMER_TICK only and only
+// RecTimer, on EVENT_TIMER_TICK only and only
 // while a device is open (handle), always returning 0:
 //   1. hid_read_timeout(handle, Com.rxReport, 65, RECEIVE_WAIT_MS).
 //      Negative: the controller is gone; the link is closed as switching
@@ -32,28 +32,12 @@
 
 #include <cstdint>
 
+#include "link/state.h"  // LinkStats, LinkStatsClock
+#include "ui/ui.h"
+
 enum {
     RECEIVE_WAIT_MS = 100,        // longest wait for one input report
     RECEIVE_REPORT_SIZE = 65,     // bytes asked for per read
-    LINK_STATS_PERIOD_MS = 1000,  // LINK_STATS is brought up to date this often
 };
 
-// What the receive loop has counted since connecting.
-struct LinkStatsRecord {
-    uint32_t accepted;        // frames accepted in the current period
-    uint32_t acceptedTotal;   // frames accepted since connecting
-    uint32_t invalid;         // reports dropped as invalid since connecting
-    int64_t periodStartMs;    // LinkStatsClock() when the period began
-    uint8_t periodRunning;    // 0 until the first tick after connecting
-};
-
-extern LinkStatsRecord LinkStats;
-
-// Milliseconds of a steady clock; the link statistics read time only
-// through this, so a test can replace it.  Defaults to the steady clock.
-extern int64_t (*LinkStatsClock)(void);
-
-// Starts the statistics afresh and empties LINK_STATS on `mainPanel`.
-// Disconnect calls it, so the display is empty while disconnected and the
-// counts begin again with the next connection.
-void ResetLinkStats(int mainPanel);
+ROTORDESK_CALLBACK(RecTimer);

@@ -2,11 +2,10 @@
 // scheduler.h.
 #include "link/scheduler.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
-#include "params/config.h"
+#include "params/pages.h"
 #include "ui/panels.h"
 
 enum {
@@ -18,13 +17,6 @@ enum {
     PENDING_CONFIG_READ = 7,
     PENDING_CONFIG_WRITE = 8,
 };
-
-uint8_t CalibFlag;
-uint8_t sensorCheckEnable;
-
-// 0: sensor check 1 is requested next, 1: sensor check 2.  Never reset, so
-// leaving the mode after an odd number of requests resumes with the other.
-static uint8_t sensorRequestTurn;
 
 // A pending-command code and the sender the send timer calls for it.
 struct PendingCommand {
@@ -96,11 +88,11 @@ static void SendPendingCommand(void)
 
 static void SendSensorRequest(void)
 {
-    if (sensorRequestTurn == 0) {
-        sensorRequestTurn = 1;
+    if (Scheduler.sensorRequestTurn == 0) {
+        Scheduler.sensorRequestTurn = 1;
         Req_Sensor1Check();
     } else {
-        sensorRequestTurn = 0;
+        Scheduler.sensorRequestTurn = 0;
         Req_Sensor2Check();
     }
 }

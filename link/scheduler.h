@@ -9,17 +9,8 @@
 
 #include <cstdint>
 
-// Pending-command slot served by the send timer while MONITOR_PAGE is
-// active; 0 nothing pending.  Setting it replaces whatever was pending.
-//   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre,
-//   7 configuration request, 8 configuration write.
-// It survives disconnecting and a language switch; any other value is left
-// alone by the send timer.
-extern uint8_t CalibFlag;
-
-// 1 in sensor-check mode (SENSOR_TABS shown, the two sensor requests sent
-// by turns), else 0.
-extern uint8_t sensorCheckEnable;
+#include "link/state.h"  // CalibFlag, sensorCheckEnable
+#include "ui/ui.h"
 
 // Requests and the restart, each sent at once as one frame built in
 // TxBuffer (nothing while disconnected: FrameData drops it).
@@ -28,7 +19,7 @@ void Req_Sensor1Check(void);  // command 0, payload 02 00
 void Req_Sensor2Check(void);  // command 0, payload 03 00
 void Send_Reset(void);        // command 6, payload 00 00
 
-// Callbacks (app/callbacks.h), each acting on one event kind and returning 0:
+// Callbacks, each acting on one event kind and returning 0:
 //   SendTimer        SEND_TIMER tick.  MONITOR_PAGE active: a pending code
 //                    1, 4, 5, 6, 7 or 8 is cleared, then its sender called;
 //                    when the device refuses the frame (FrameWriteFailed)
@@ -45,3 +36,9 @@ void Send_Reset(void);        // command 6, payload 00 00
 //                    SENSOR_TABS shown, sensorCheckEnable 1.
 //   ExitSensorCheck  EXIT_SENSOR_BUTTON commit: SENSOR_TABS hidden,
 //                    CONFIG_TABS shown, sensorCheckEnable 0.
+ROTORDESK_CALLBACK(SendTimer);
+ROTORDESK_CALLBACK(ReadConfigData);
+ROTORDESK_CALLBACK(SendConfigData);
+ROTORDESK_CALLBACK(ResetSystem);
+ROTORDESK_CALLBACK(CheckSensor);
+ROTORDESK_CALLBACK(ExitSensorCheck);

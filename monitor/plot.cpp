@@ -1,10 +1,8 @@
 // The strip chart of MONITOR_PAGE; see plot.h.
 #include "monitor/plot.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
-#include "link/frame.h"
-#include "monitor/recording.h"
+#include "app/panelset.h"
+#include "link/state.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -262,7 +260,6 @@ void ShowPlotSettings(void)
     SetCtrlVal(page, MONITOR_PLOT_Y_MAX, double(PlotSettings.yMax));
     SetCtrlAttribute(page, MONITOR_PLOT_PAUSE, ATTR_LABEL_TEXT,
                      InLanguage(PlotSettings.paused ? RESUME_TEXT : PAUSE_TEXT));
-    ShowRecordingState();
     DrawPlot();
 }
 
@@ -327,21 +324,5 @@ int PlotPause(int panel, int control, int event, void *, int, int)
     SetCtrlAttribute(panel, control, ATTR_LABEL_TEXT,
                      InLanguage(PlotSettings.paused ? RESUME_TEXT : PAUSE_TEXT));
     DrawPlot();
-    return 0;
-}
-
-int PlotTimer(int, int, int event, void *, int, int)
-{
-    if (event != EVENT_TIMER_TICK)
-        return 0;
-    // A paused picture is drawn again only when something it shows changed
-    // (the pilot's changes draw it themselves); a chart out of view waits
-    // until its page is shown again.
-    int shownPage = -1;
-    GetActiveTabPage(MAIN_PANEL, CONFIG_TABS, &shownPage);
-    if ((!PlotSettings.paused || PlotState.wasConnected != Com.connected) &&
-        shownPage == MONITOR_PAGE_INDEX)
-        DrawPlot();
-    ServeRecording();
     return 0;
 }

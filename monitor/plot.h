@@ -10,6 +10,7 @@
 #pragma once
 
 #include "monitor/series.h"
+#include "ui/ui.h"
 
 #include <cstdint>
 
@@ -80,12 +81,16 @@ void DrawPlot(void);
 
 // Puts PlotSettings on the controls of the current MONITOR_PAGE (boxes,
 // span, value axis, the pause button's text) and draws the chart; call
-// after a panel set is loaded.
+// after a panel set is loaded (a fresh page's record switch is off, as the
+// recording is after the link closed).
 void ShowPlotSettings(void);
 
-// Callbacks (app/callbacks.h): PlotSeries (commit of a series box),
-// PlotSpan (commit of MONITOR_PLOT_SPAN), PlotYAxis (commit of
-// MONITOR_PLOT_Y_MODE, MONITOR_PLOT_Y_MIN or MONITOR_PLOT_Y_MAX), PlotPause
-// (commit of MONITOR_PLOT_PAUSE: paused <-> running), PlotTimer (tick of
-// MONITOR_PLOT_TIMER: redraws unless paused or MONITOR_PAGE is not the page
-// on view, and serves the recording, recording.h).
+// Callbacks: PlotSeries (commit of a series box), PlotSpan (commit of
+// MONITOR_PLOT_SPAN), PlotYAxis (commit of MONITOR_PLOT_Y_MODE,
+// MONITOR_PLOT_Y_MIN or MONITOR_PLOT_Y_MAX), PlotPause (commit of
+// MONITOR_PLOT_PAUSE: paused <-> running); each draws the chart at once.
+// The timer's tick is PlotTimer (livetimer.h).
+ROTORDESK_CALLBACK(PlotSeries);
+ROTORDESK_CALLBACK(PlotSpan);
+ROTORDESK_CALLBACK(PlotYAxis);
+ROTORDESK_CALLBACK(PlotPause);

@@ -3,8 +3,8 @@
 // that the locked text of the last step replaces the calibration status.
 #include "monitor/realtime.h"
 
-#include "app/shell.h"
-#include "calib/calibration.h"
+#include "app/panelset.h"
+#include "calib/state.h"
 #include "link/byteorder.h"
 #include "link/frame.h"
 #include "monitor/plot.h"
@@ -15,6 +15,15 @@
 #include <cstring>
 
 RealTimeRecord RealTimeData;
+MonitorRecord Monitor;
+
+void ResetMonitorRecords(void)
+{
+    RealTimeData = RealTimeRecord{};
+    Monitor = MonitorRecord{};
+    ResetPlot();
+    ResetRecording();
+}
 
 // The controls whose press would send a command into a running calibration:
 // the four calibration buttons, and the read and write buttons beside the
@@ -55,11 +64,6 @@ const CalibStatusRow CALIB_STATUS_TEXTS[] = {
     {135, "Level...", "水平校准..."},
 };
 const CalibStatusRow LOCKED_TEXT = {0, "Locked！", "未解锁！"};
-
-// The status row that a frame last carried a text for, so that the locked
-// text can give way to it when the controller is unlocked by a frame whose
-// status has no text; nullptr before the first.
-const CalibStatusRow *lastStatusRow = nullptr;
 
 const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
 {
@@ -208,7 +212,8 @@ void ShowCalibRunning(int page, const RealTimeRecord &r)
 void ShowCalibStatus(int page, const RealTimeRecord &r)
 {
     if (const CalibStatusRow *row = FindStatusRow(r.calibStatus)) {
-        lastStatusRow = row;
+        Monitor.hasLastStatus = 1;
+        Monitor.lastStatus = r.calibStatus;
         SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(*row));
         return;
     }
@@ -220,9 +225,11 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
     char shown[64] = "";
     GetCtrlVal(page, MONITOR_CALIB_STATUS, shown, sizeof shown);
     if (std::strcmp(shown, LOCKED_TEXT.english) == 0 ||
-        std::strcmp(shown, LOCKED_TEXT.chinese) == 0)
-        SetCtrlVal(page, MONITOR_CALIB_STATUS,
-                   lastStatusRow != nullptr ? InLanguage(*lastStatusRow) : "");
+        std::strcmp(shown, LOCKED_TEXT.chinese) == 0) {
+        const CalibStatusRow *last =
+            Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr;
+        SetCtrlVal(page, MONITOR_CALIB_STATUS, last != nullptr ? InLanguage(*last) : "");
+    }
 }
 
 }  // namespace
@@ -258,6 +265,7 @@ void RealTimeFrame(void)
     if (Recording.file >= 0) {
         char status[64] = "";
         GetCtrlVal(page, MONITOR_CALIB_STATUS, status, sizeof status);
+        static_assert(int(RECORD_PAYLOAD_LENGTH) == int(REALTIME_LENGTH));
         RecordFrame(shown, status, Com.rxReport + 6);
     }
 }

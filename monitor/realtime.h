@@ -35,6 +35,21 @@ struct RealTimeRecord {
 
 extern RealTimeRecord RealTimeData;
 
+// What the monitor remembers between frames.
+struct MonitorRecord {
+    uint8_t hasLastStatus;  // 1 once a frame carried a status with a text
+    uint8_t lastStatus;     // calibStatus of the last such frame: the text
+                            // that the locked text gives way to when the
+                            // controller is unlocked by a frame whose
+                            // status has no text
+};
+
+extern MonitorRecord Monitor;
+
+// RealTimeData and Monitor back to zero, the chart and the recording
+// (ResetPlot, ResetRecording) as at start.  For test set-up only.
+void ResetMonitorRecords(void);
+
 // The controls that take no input (dimmed) while the controller reports a
 // calibration under way: every control whose press would send a command
 // into the running calibration from the monitor page.  The four

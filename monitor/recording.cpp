@@ -1,12 +1,11 @@
 // Flight-data recording and reading a recording back; see recording.h.
 #include "monitor/recording.h"
 
-#include "app/callbacks.h"
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/settings_file.h"
 #include "link/byteorder.h"
-#include "link/frame.h"
+#include "link/state.h"
 #include "monitor/plot.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -301,19 +300,14 @@ void ShowRecordingState(void)
     SetCtrlVal(MONITOR_PAGE, MONITOR_RECORD_STATUS, text);
 }
 
-void MonitorLinkClosed(void)
+void EndRecordingWithTheLink(void)
 {
-    if (Recording.file >= 0) {
-        const bool whole = StopRecording();
-        ShowRecordingState();
-        if (!whole)
-            ShowMessage(MSG_RECORD_WRITE_FAILED);
-    }
-    // The picture stands still where the link closed, saying so.
-    PlotState.closedEndMs = PlotClock();
-    PlotState.timerRunning = 0;
-    SetCtrlAttribute(MONITOR_PAGE, MONITOR_PLOT_TIMER, ATTR_ENABLED, 0);
-    DrawPlot();
+    if (Recording.file < 0)
+        return;
+    const bool whole = StopRecording();
+    ShowRecordingState();
+    if (!whole)
+        ShowMessage(MSG_RECORD_WRITE_FAILED);
 }
 
 int RecordSwitch(int panel, int control, int event, void *, int, int)

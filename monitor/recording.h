@@ -15,8 +15,8 @@
 // "\n".  Numbers never depend on the locale.
 #pragma once
 
-#include "monitor/realtime.h"
 #include "monitor/series.h"
+#include "ui/ui.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,7 @@ enum {
                                        // beyond, the oldest waiting lines
                                        // would be lost, so a frame writes then
     RECORD_RAW_FIELDS = 20,            // fields of RealTimeRecord
+    RECORD_PAYLOAD_LENGTH = 29,        // the real-time payload (REALTIME_LENGTH)
 };
 
 // The recording under way, if any.
@@ -55,7 +56,7 @@ int StopRecording(void);
 
 // Appends the line of one decoded frame: its shown values, the status text
 // shown after it and its fields as received.  Nothing when not recording.
-//   payload  the frame's REALTIME_LENGTH payload bytes as received
+//   payload  the frame's RECORD_PAYLOAD_LENGTH payload bytes as received
 void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const uint8_t *payload);
 
 // Called on every tick of MONITOR_PLOT_TIMER: every RECORD_FLUSH_MS writes
@@ -69,22 +70,24 @@ void ServeRecording(void);
 // ("1:05 · 65012 帧").
 void ShowRecordingState(void);
 
-// The link closed (switching off, unplugging, a language switch): a
-// recording under way ends cleanly, and the chart stands still from now.
-void MonitorLinkClosed(void);
+// Ends a recording under way cleanly, as the link closes: the pending
+// lines are written, the file closed, the switch turned off; a failed last
+// write shows MSG_RECORD_WRITE_FAILED.  Nothing when not recording.
+void EndRecordingWithTheLink(void);
 
-// RecordSwitch (app/callbacks.h), commit of MONITOR_RECORD_SWITCH.  On:
-// without a link the switch goes back off with MSG_RECORD_NEEDS_LINK;
-// otherwise the file dialog proposes "flight-YYYYMMDD-HHMMSS.csv" in the
-// settings start folder; a cancel turns the switch back off, a file that
-// cannot be opened too, with MSG_RECORD_NOT_OPENED.  Off: stops and closes.
+// RecordSwitch, commit of MONITOR_RECORD_SWITCH.  On: without a link the
+// switch goes back off with MSG_RECORD_NEEDS_LINK; otherwise the file
+// dialog proposes "flight-YYYYMMDD-HHMMSS.csv" in the settings start
+// folder; a cancel turns the switch back off, a file that cannot be opened
+// too, with MSG_RECORD_NOT_OPENED.  Off: stops and closes.
+ROTORDESK_CALLBACK(RecordSwitch);
 
 // ---- reading a recording back (the demo's replay) ------------------------
 
 // One recorded frame: when it came and its payload as the controller sent it.
 struct RecordedFrame {
     int64_t timeMs;
-    uint8_t payload[REALTIME_LENGTH];
+    uint8_t payload[RECORD_PAYLOAD_LENGTH];
 };
 
 // Reads a recording made as above: the header must name time_ms and every

@@ -1,7 +1,7 @@
 // The series of the monitor page; see series.h.
 #include "monitor/series.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "ui/panels.h"
 
 // Captions as the page's labels read in each language; colours apart

@@ -33,6 +33,7 @@ expected=(
   ./usr/share/applications/rotordesk.desktop
   ./usr/share/icons/hicolor/scalable/apps/rotordesk.svg
   ./usr/lib/udev/rules.d/70-rotordesk.rules
+  ./usr/share/doc/rotordesk/copyright
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/rotordesk.png")
@@ -47,6 +48,10 @@ done
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || exit 1
+
+# ---- the licence ----------------------------------------------------------
+grep -qxF 'License: GPL-3.0-or-later' "$root/usr/share/doc/rotordesk/copyright" ||
+  fail "the copyright file does not name GPL-3.0-or-later"
 
 # ---- the udev rule -------------------------------------------------------
 rule_lines="$(grep -v '^#' "$root/usr/lib/udev/rules.d/70-rotordesk.rules" | grep -v '^$')"

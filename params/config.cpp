@@ -9,6 +9,11 @@
 
 ConfigRecord ConfigData;
 
+void ResetConfigRecords(void)
+{
+    ConfigData = ConfigRecord{};
+}
+
 // Decimal digits of a scale: 1 -> 0, 10 -> 1, 100 -> 2.
 static int ScaleDigits(unsigned scale)
 {

@@ -39,6 +39,9 @@ struct ConfigRecord {
 
 extern ConfigRecord ConfigData;
 
+// ConfigData back to zero, its state at start.  For test set-up only.
+void ResetConfigRecords(void);
+
 // How a numeric's field is held: its width and, for 16 bits, its sign.
 enum FieldKind {
     FIELD_U8,   // byteSetting
@@ -72,44 +75,3 @@ void PackConfigWrite(const ConfigRecord &config, uint8_t payload[CONFIG_WRITE_LE
 // 25 as in the write, 26 to 41 infoValue1 to infoValue4, 42 to 53
 // opaqueBytes.
 void UnpackConfigReply(const uint8_t payload[CONFIG_REPLY_LENGTH], ConfigRecord *config);
-
-// Shows ConfigData on BASIC_PAGE and GAIN_PAGE: the three selection groups
-// (a value outside a group's range leaves its buttons as they are), then
-// the twelve numerics in the order of the reply, each by FieldToControl,
-// and, when withInfo is 1, GAIN_INFO_1 to GAIN_INFO_4 (as signed 32-bit
-// numbers).  Writes no record.
-void ShowConfigOnPages(int withInfo);
-
-// Takes the value of one numeric of the pages into its ConfigData field by
-// ControlToField and writes the field back into the numeric by
-// FieldToControl, so the numeric shows exactly what the field holds.
-//   control  one of BASIC_LOW_VOLTAGE, BASIC_LANDING_VOLTAGE and the seven
-//            gain, velocity and gimbal numerics of GAIN_PAGE
-// Returns 0, or -1 (nothing changed) for any other control.
-int EditConfigNumeric(int control);
-
-// Takes the pages' values into ConfigData and sends the configuration
-// write (command 5, 38 bytes):
-//   1. failsafeMode 0 becomes 1, receiverType 0 becomes 2, airframeType 0
-//      becomes 1 (ConfigData only; Para and the buttons stay);
-//   2. the twelve numerics into their fields by ControlToField;
-//   3. opaqueBytes cleared;
-//   4. packed into TxBuffer and handed to FrameData.
-// The information values are neither read nor changed.  While disconnected
-// ConfigData is updated all the same and nothing is sent.
-void Send_Config(void);
-
-// The command-5 branch of the receive loop: decodes the configuration reply
-// held in Com (payload at rxReport + 6, length rxLength).
-// A payload below 54 bytes shows the Chinese firmware message (in both
-// languages), changes nothing and returns 0: the tick ends there.
-// Otherwise the first 54 bytes go into ConfigData, the three selections
-// into Para and the selection buttons, the values onto the pages; the
-// battery type is derived from lowVoltage and sets BASIC_BATTERY_TYPE and
-// the limits of both voltage numerics; "Read Successful！" or
-// "参数读取成功！" is shown and 1 returned, so that the loop goes on to its
-// common tail (the link LED toggle).
-// Every numeric ends holding the reply's value: a voltage that lies outside
-// the limits in force (an earlier battery type's, or the new window for a
-// landing voltage outside it) widens them just enough to hold it.
-int ConfigReply(void);

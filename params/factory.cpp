@@ -2,11 +2,13 @@
 // values onto the pages and the factory configuration written at once,
 // whatever page is active.  No question is asked and no message shown; the
 // controller's acknowledgement is reported like any write's.
-#include "app/callbacks.h"
+#include "params/factory.h"
+
 #include "files/para.h"
 #include "link/frame.h"
 #include "params/battery.h"
 #include "params/config.h"
+#include "params/pages.h"
 #include "ui/panels.h"
 
 // The factory parameter block, fields 1 to 16.  The information values are

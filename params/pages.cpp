@@ -1,9 +1,11 @@
 // The parameter block on the pages: which numeric shows which field, the
 // values going onto BASIC_PAGE and GAIN_PAGE and coming back, and the
-// configuration write.  See config.h.
+// configuration write.  See pages.h.
+#include "params/pages.h"
+
 #include "params/config.h"
 
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "link/frame.h"
 #include "params/selectors.h"
 #include "ui/panels.h"

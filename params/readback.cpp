@@ -1,9 +1,12 @@
 // The configuration reply: the command-5 branch of the receive loop.  See
-// config.h.
+// readback.h.
+#include "params/readback.h"
+
 #include "params/config.h"
+#include "params/pages.h"
 
 #include "app/messages.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/para.h"
 #include "link/frame.h"
 #include "params/battery.h"

@@ -3,8 +3,7 @@
 // (for settings files) and ConfigData (for the next write); nothing is sent.
 #include "params/selectors.h"
 
-#include "app/callbacks.h"
-#include "app/shell.h"
+#include "app/panelset.h"
 #include "files/para.h"
 #include "params/config.h"
 #include "ui/panels.h"

@@ -8,7 +8,8 @@ BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 # Build tools, Qt 6 with UiTools, Charts, Linguist and its own Chinese texts, hidapi, GoogleTest, a
 # Simplified Chinese font for the Chinese panels, and Xvfb for screens
 # without a display.  For the package: rsvg-convert renders the icon, and
-# desktop-file-validate checks the desktop entry.  For the end-to-end test:
+# desktop-file-validate checks the desktop entry; CPack's dependency
+# scan (dpkg-shlibdeps) needs the file utility.  For the end-to-end test:
 # xdotool sends real input events, the accessibility bus (AT-SPI, read from
 # Python) tells where each control is, ImageMagick takes and compares
 # screenshots.  For the fuzz targets: clang with its libFuzzer runtime.
@@ -19,7 +20,7 @@ ROTORDESK_PACKAGES=(
   libhidapi-dev libgtest-dev
   fonts-noto-cjk
   xvfb xauth
-  librsvg2-bin desktop-file-utils
+  librsvg2-bin desktop-file-utils file
   xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang clang-14 libclang-rt-14-dev
 )

@@ -1,7 +1,8 @@
 // The strip chart of the monitor page, fed with real-time frames through
 // the receive loop from the scripted simulated controller, on a clock the
 // tests move by hand.
-#include "app/shell.h"
+#include "app/panelset.h"
+#include "link/state.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/plot.h"

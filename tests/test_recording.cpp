@@ -1,7 +1,8 @@
 // Flight-data recording from the monitor page, and reading a recording
 // back for the demo's replay: the file's bytes, the switch, the failures,
 // and a replay that brings back the page that was recorded.
-#include "app/shell.h"
+#include "app/panelset.h"
+#include "link/state.h"
 #include "files/settings_file.h"
 #include "link/connect.h"
 #include "link/frame.h"

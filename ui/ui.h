@@ -50,6 +50,11 @@ typedef int (*CtrlCallbackPtr)(int panel, int control, int event,
                                void *callbackData, int eventData1,
                                int eventData2);
 
+// Declares a control callback of the runtime's shape; each module's header
+// declares its own callbacks with it.
+#define ROTORDESK_CALLBACK(name) \
+    int name(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
+
 // One row of the program's callback table: the name a form gives in its
 // `callback` property and the function it stands for.
 struct CallbackEntry {

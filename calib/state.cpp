@@ -1,0 +1,15 @@
+// The calibration and sensor-check records; see state.h.
+#include "calib/state.h"
+
+uint16_t CalibCount;
+Sensor1Record Sensor1Check;
+Sensor2Record Sensor2Check;
+uint8_t Week, Hour, Minute, Second;
+
+void ResetCalibRecords(void)
+{
+    CalibCount = 0;
+    Sensor1Check = Sensor1Record{};
+    Sensor2Check = Sensor2Record{};
+    Week = Hour = Minute = Second = 0;
+}

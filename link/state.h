@@ -1,0 +1,90 @@
+// The link's state: what was last received and sent, the open device, the
+// pending command and sensor-check mode, and the link statistics.  Every
+// unit of link/ and the features that fill the link's slots reach this
+// state here, so the link's files include one another one way only.
+#pragma once
+
+#include <cstdint>
+
+#include <hidapi/hidapi.h>
+
+// The link record: what was last received and sent, the link indicator and
+// the connection state.  One global instance, all zero at start.
+struct LinkRecord {
+    uint8_t rxReport[512];  // receive area: each input report is read into
+                            // its start, so a frame begins at byte 0
+    uint8_t txReport[512];  // transmit area: the 65-byte output report is
+                            // built at its start; bytes 65 on are unused
+    uint16_t rxCommand;     // command code of the last accepted frame
+    uint16_t rxLength;      // payload length of the last accepted frame;
+                            // the payload starts at rxReport[6]
+    uint16_t rxChecksum;    // checksum field of the last accepted frame
+    uint8_t linkLedState;   // 0 or 1: the state last shown on LINK_LED
+    uint8_t connected;      // 1 while the controller is open, else 0;
+                            // nothing is sent while it is 0
+};
+
+extern LinkRecord Com;
+
+// Payload assembly area shared by every sender: a sender writes its payload
+// at the start and passes TxBuffer and the length to FrameData.  Sending
+// does not change it.
+extern uint8_t TxBuffer[256];
+
+// 1 when the last report FrameData handed to the device was refused by it
+// (hid_write negative: the controller is gone), 0 when it was taken.  A call
+// of FrameData that sends nothing leaves it as it was.  The send timer reads
+// it to keep a pending command pending when its frame never left.
+extern uint8_t FrameWriteFailed;
+
+// The open controller, or nullptr while disconnected.  Written only by
+// ComConfig, by Disconnect and by the language switch.
+extern hid_device *handle;
+
+// Pending-command slot served by the send timer while MONITOR_PAGE is
+// active; 0 nothing pending.  Setting it replaces whatever was pending.
+//   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre,
+//   7 configuration request, 8 configuration write.
+// It survives disconnecting and a language switch; any other value is left
+// alone by the send timer.
+extern uint8_t CalibFlag;
+
+// 1 in sensor-check mode (SENSOR_TABS shown, the two sensor requests sent
+// by turns), else 0.
+extern uint8_t sensorCheckEnable;
+
+// The scheduler's own memory: which sensor-check record is asked for next.
+struct SchedulerRecord {
+    uint8_t sensorRequestTurn;  // 0: sensor check 1 next, 1: sensor check 2.
+                                // Never reset by the program, so leaving the
+                                // mode after an odd number of requests
+                                // resumes with the other.
+};
+
+extern SchedulerRecord Scheduler;
+
+enum {
+    LINK_STATS_PERIOD_MS = 1000,  // LINK_STATS is brought up to date this often
+};
+
+// What the receive loop has counted since connecting.
+struct LinkStatsRecord {
+    uint32_t accepted;        // frames accepted in the current period
+    uint32_t acceptedTotal;   // frames accepted since connecting
+    uint32_t invalid;         // reports dropped as invalid since connecting
+    int64_t periodStartMs;    // LinkStatsClock() when the period began
+    uint8_t periodRunning;    // 0 until the first tick after connecting
+};
+
+extern LinkStatsRecord LinkStats;
+
+// Milliseconds of a steady clock; the link statistics read time only
+// through this, so a test can replace it.  Defaults to the steady clock.
+extern int64_t (*LinkStatsClock)(void);
+
+// Every record above back to its state at start: not connected, no device,
+// nothing pending, sensor check off, the sensor alternation at check 1, the
+// statistics empty (LinkStatsClock stays).  For test set-up only; the
+// program never calls it (a disconnect keeps the pending command and the
+// sensor alternation).
+void ResetLinkRecords(void);
