@@ -15,6 +15,7 @@
 // languages (monitor-en.png, monitor-zh.png) as the README shows it.  Run
 // it on a display (xvfb-run -a) or offscreen (the default without DISPLAY).
 #include "app/callbacks.h"
+#include "bench/measure.h"
 #include "app/panelset.h"
 #include "link/state.h"
 #include "link/connect.h"
@@ -39,19 +40,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
 
 long ResidentKiB()
 {
