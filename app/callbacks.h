@@ -16,6 +16,7 @@
 #include "monitor/plot.h"
 #include "monitor/recording.h"
 #include "params/editors.h"
+#include "params/controller.h"
 #include "params/factory.h"
 #include "params/selectors.h"
 #include "ui/ui.h"

@@ -5,7 +5,11 @@
 // are loaded and shown, the preference is written and the old panels are
 // discarded, which also stops their timers for good (an old
 // MONITOR_CALIB_TIMER would otherwise go on stepping the countdown shown by
-// the new page).  Sensor-check mode ends with the switch, since the fresh
+// the new page).  Nothing but the language changes: every value,
+// selection, limit, dimmed and visible state of the old main window is
+// carried over to the new one before the link's closed state is shown, so
+// a write right after a switch sends what a write right before it would
+// have.  Sensor-check mode ends with the switch, since the fresh
 // MAIN_PANEL shows CONFIG_TABS.  The records (ConfigData, Para, CalibFlag,
 // ...) keep their contents.
 //
@@ -21,11 +25,122 @@
 #include "app/panelset.h"
 #include "app/preference.h"
 #include "link/connect.h"
+#include "link/pending.h"
 #include "link/state.h"
 #include "monitor/plot.h"
+#include "monitor/realtime.h"
+#include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+namespace {
+
+// The handle on which control `entry` lies in the panel set `set`.
+int OwnerIn(const PanelSet &set, const ControlEntry &entry)
+{
+    if (entry.place == PLACE_TOP)
+        return set.main;
+    if (entry.tab == SENSOR_TABS)
+        return set.sensor;
+    const int pages[] = {set.monitor, set.basic, set.gain, set.spare};
+    return entry.page >= 0 && entry.page < 4 ? pages[entry.page] : 0;
+}
+
+// Controls whose state the switch itself decides: the link (closed by the
+// switch), the language, the tabs (sensor-check mode ends) and the texts
+// that are written again in the new language.
+bool DecidedBySwitch(int control)
+{
+    switch (control) {
+    case CONNECT_SWITCH: case LINK_LED: case LINK_STATS: case LANGUAGE_SELECT:
+    case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
+    case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
+    case PENDING_CANCEL_BUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One control's value, limits, dimmed and visible state from `from` to
+// `to`; the numeric's limits go first, so that its value arrives exactly.
+void CarryControl(int from, int to, const ControlEntry &entry)
+{
+    int flag = 0;
+    if (GetCtrlAttribute(from, entry.id, ATTR_DIMMED, &flag) == 0)
+        SetCtrlAttribute(to, entry.id, ATTR_DIMMED, flag);
+    if (GetCtrlAttribute(from, entry.id, ATTR_VISIBLE, &flag) == 0)
+        SetCtrlAttribute(to, entry.id, ATTR_VISIBLE, flag);
+    switch (entry.kind) {
+    case KIND_NUMERIC: {
+        double maximum = 0, minimum = 0;
+        float value = 0;
+        GetCtrlAttribute(from, entry.id, ATTR_MAX_VALUE, &maximum);
+        GetCtrlAttribute(from, entry.id, ATTR_MIN_VALUE, &minimum);
+        GetCtrlVal(from, entry.id, &value);
+        SetCtrlAttribute(to, entry.id, ATTR_MAX_VALUE, maximum);
+        SetCtrlAttribute(to, entry.id, ATTR_MIN_VALUE, minimum);
+        SetCtrlVal(to, entry.id, double(value));
+        break;
+    }
+    case KIND_REAL_DISPLAY: {
+        double value = 0;
+        if (GetCtrlVal(from, entry.id, &value) == 0)
+            SetCtrlVal(to, entry.id, value);
+        break;
+    }
+    case KIND_TEXT_DISPLAY: {
+        char text[256] = "";
+        if (GetCtrlVal(from, entry.id, text, sizeof text) == 0)
+            SetCtrlVal(to, entry.id, text);
+        break;
+    }
+    // A timer starts again as loaded: the countdown resumes when the
+    // controller next reports its calibration, on the new page's timer.
+    case KIND_TIMER: case KIND_BUTTON: case KIND_TAB: case KIND_AIRFRAME:
+        break;
+    default: {
+        int value = 0;
+        if (GetCtrlVal(from, entry.id, &value) == 0)
+            SetCtrlVal(to, entry.id, value);
+        break;
+    }
+    }
+}
+
+// Everything the old main window showed goes to the new one: the page
+// values (selections, numerics with their limits, the controller's
+// values) in the order of their table, then every other control.
+void CarryOver(const PanelSet &from, const PanelSet &to)
+{
+    auto entryOf = [](int control) -> const ControlEntry * {
+        for (int i = 0; i < ControlTableSize; ++i)
+            if (ControlTable[i].id == control)
+                return &ControlTable[i];
+        return nullptr;
+    };
+    for (const PageValue &row : PAGE_VALUES) {
+        const int count = row.kind == VALUE_SELECTION ? row.count : 1;
+        for (int k = 0; k < count && row.kind != VALUE_CONSTANT; ++k)
+            if (const ControlEntry *entry = entryOf(row.control + k))
+                CarryControl(OwnerIn(from, *entry), OwnerIn(to, *entry), *entry);
+    }
+    for (int i = 0; i < ControlTableSize; ++i) {
+        const ControlEntry &entry = ControlTable[i];
+        if (entry.resource != RESOURCE_MAIN || DecidedBySwitch(entry.id))
+            continue;
+        const PageValue *row = FindPageValue(entry.id);
+        bool inTable = row != nullptr;
+        for (const PageValue &group : PAGE_VALUES)
+            if (group.kind == VALUE_SELECTION && entry.id >= group.control &&
+                entry.id < group.control + group.count)
+                inTable = true;
+        if (!inTable)
+            CarryControl(OwnerIn(from, entry), OwnerIn(to, entry), entry);
+    }
+}
+
+}  // namespace
 
 int Language(int panel, int control, int event, void *, int, int)
 {
@@ -55,7 +170,13 @@ int Language(int panel, int control, int event, void *, int, int)
         return -1;
     }
     sensorCheckEnable = 0;  // the fresh MAIN_PANEL shows CONFIG_TABS
-    ShowPlotSettings();     // the chart's choices live in their record
+    // Nothing but the language changes: the new panels take over what the
+    // old ones showed, and then the closed link's state.
+    CarryOver(oldPanels, CurrentPanelSet());
+    ShowMonitorStatusInLanguage();
+    ShowPendingCommand();
+    Disconnect(MAIN_PANEL);
+    ShowPlotSettings();  // the chart's choices live in their record
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

@@ -42,7 +42,40 @@ const MessageText MessageTable[MSG_COUNT] = {
                                    "系统消息",
                                    "记录已停止：文件无法写入（磁盘已满或文件夹不存在），"
                                    "已写入的数据已保留！"},
+    /* MSG_VERIFY_MATCH */ {"Message", "The controller holds exactly what the pages show！",
+                            "系统消息", "飞控参数与页面完全一致！"},
+    /* MSG_VERIFY_DIFFERS */ {"Message", "These settings differ from the controller！", "系统消息",
+                              "以下参数与飞控不同！"},
+    /* MSG_VERIFY_NO_REPLY */ {"Message", "The controller did not answer the verification！",
+                               "系统消息", "飞控未回应参数校验！"},
+    /* MSG_FACTORY_CONFIRM */ {"Message",
+                               "Restore factory settings and write them to the controller now?",
+                               "系统消息", "恢复出厂设置并立即写入飞控？"},
+    /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
+        "Message", "These settings of the file lay beyond their range and were brought into it！",
+        "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
 };
+
+static const char *Title(const MessageText &message)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? message.englishTitle : message.chineseTitle;
+}
+
+static const char *Text(const MessageText &message)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? message.englishText : message.chineseText;
+}
+
+void ShowMessageWithDetails(MessageId id, const std::string &details)
+{
+    const std::string text = std::string(Text(MessageTable[id])) + "\n" + details;
+    MessagePopup(Title(MessageTable[id]), text.c_str());
+}
+
+int AskQuestion(MessageId id)
+{
+    return ConfirmPopup(Title(MessageTable[id]), Text(MessageTable[id]));
+}
 
 void ShowMessage(MessageId id)
 {

@@ -3,6 +3,8 @@
 // otherwise.  To add a message: add its id and its row in messages.cpp.
 #pragma once
 
+#include <string>
+
 enum MessageId {
     MSG_DEVICE_OPEN_FAILED,   // the controller cannot be opened
     MSG_CALIBRATION_FINISHED, // acknowledgement of a calibration
@@ -23,6 +25,12 @@ enum MessageId {
     MSG_RECORD_NOT_OPENED,    // the recording's file cannot be created
     MSG_RECORD_WRITE_FAILED,  // the recording's file cannot be written: the
                               // recording stopped, what was written stays
+    MSG_VERIFY_MATCH,         // a Verify found the controller as the pages
+    MSG_VERIFY_DIFFERS,       // a Verify found differences; the list follows
+    MSG_VERIFY_NO_REPLY,      // a Verify got no answer in time
+    MSG_FACTORY_CONFIRM,      // the question before a factory reset
+    MSG_SETTINGS_BROUGHT_INTO_RANGE, // a load brought values into their
+                                     // fields' range; the list follows
     MSG_COUNT
 };
 
@@ -38,3 +46,10 @@ extern const MessageText MessageTable[MSG_COUNT];
 // Shows message `id` as a modal pop-up in the language of LanguageSetting
 // (2 English, anything else Chinese) and returns when it is dismissed.
 void ShowMessage(MessageId id);
+
+// Shows message `id` with `details` on the lines below its text.
+void ShowMessageWithDetails(MessageId id, const std::string &details);
+
+// Asks message `id` as a Yes/No question (ConfirmPopup) in the language of
+// LanguageSetting; returns 1 for Yes, 0 for No.
+int AskQuestion(MessageId id);

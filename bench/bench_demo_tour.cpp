@@ -1,7 +1,9 @@
 // The demo's workflow as a newcomer would walk it, with pictures: against
 // the simulated controller as rotordesk-demo finds it, in each language it
 // connects, watches the monitor page streaming, reads the configuration,
-// runs the sensor check, runs the stick-range and compass calibrations and
+// marks an unsent edit, verifies the controller after it changed its own
+// settings, writes, runs the sensor check, runs the stick-range
+// calibration, leaves a compass calibration waiting while disconnected and
 // pulls the cable, and saves a picture of each step (about a minute a
 // language).
 //   bench_demo_tour OUTPUT_DIR
@@ -75,6 +77,19 @@ int main(int argc, char *argv[])
         Grab("3-gain-after-read");
         ListPopups();
 
+        // An edit not yet written is marked; the controller then changes
+        // its own settings and Verify finds both.
+        UiTestTypeText(GAIN_PAGE, GAIN_GPS, "2.5");
+        UiTestPressEnter(GAIN_PAGE, GAIN_GPS);
+        SimChangeOwnConfig();
+        UiTestClick(MAIN_PANEL, VERIFY_BUTTON);
+        UiTestRunFor(500);
+        Grab("3a-gain-verified");
+        ListPopups();
+        UiTestClick(MAIN_PANEL, WRITE_BUTTON);
+        UiTestRunFor(500);
+        ListPopups();
+
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, SPARE_PAGE_INDEX);
         UiTestClick(SPARE_PAGE, CHECK_SENSOR_BUTTON);
         UiTestRunFor(1500);
@@ -91,7 +106,13 @@ int main(int argc, char *argv[])
         Grab("7-range-finished");
         ListPopups();
 
+        // Pressed while the link is down, the compass calibration waits in
+        // the slot, shown with its cancel button; after the next connect it
+        // goes out.
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS);
+        Grab("7a-compass-waiting");
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         UiTestRunFor(2000);
         Grab("8-compass-running");
         UiTestRunFor(5000);

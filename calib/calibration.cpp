@@ -4,6 +4,7 @@
 
 #include "app/panelset.h"
 #include "link/frame.h"
+#include "link/pending.h"
 #include "link/state.h"
 #include "ui/panels.h"
 
@@ -38,7 +39,7 @@ void SendCalibration(uint8_t code)
 int SetPendingOnCommit(int event, uint8_t code)
 {
     if (event == EVENT_COMMIT)
-        CalibFlag = code;
+        SetPendingCommand(code);
     return 0;
 }
 

@@ -5,12 +5,14 @@
 #include "app/panelset.h"
 #include "files/para.h"
 #include "params/config.h"
-#include "params/selectors.h"
+#include "params/controller.h"
+#include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -68,49 +70,58 @@ uint16_t WholeLow16(double value)
     return uint16_t(int64_t(whole) & 0xFFFF);
 }
 
-// Voltages are stored in tenths of a volt: the product of the control's
-// single-precision value and 10 (exact in double) rounded once to single.
-float Tenths(float volts)
+char *ParaField(const PageValue &row)
 {
-    return float(double(volts) * 10.0);
+    return reinterpret_cast<char *>(&Para) + row.paraOffset;
 }
 
-float ReadSingle(int page, int control)
+void StoreFloats(const PageValue &row, float value, int count)
 {
-    float value = 0.0f;
-    GetCtrlVal(page, control, &value);
-    return value;
+    for (int k = 0; k < count; ++k)
+        std::memcpy(ParaField(row) + k * sizeof(float), &value, sizeof value);
+}
+
+// One row into Para from its control (or its constant).  Voltages go in
+// tenths: the product of the control's single-precision value and 10
+// (exact in double) rounded once to single.
+void CaptureRow(const PageValue &row)
+{
+    float shown = float(row.factory);
+    if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE)
+        GetCtrlVal(*row.page, row.control, &shown);
+    const float stored = float(double(shown) * double(row.paraScale));
+    switch (row.paraKind) {
+    case PARA_U8: *reinterpret_cast<uint8_t *>(ParaField(row)) = uint8_t(row.factory); break;
+    case PARA_U16:
+        *reinterpret_cast<uint16_t *>(ParaField(row)) = WholeLow16(double(shown));
+        break;
+    case PARA_F32: StoreFloats(row, stored, 1); break;
+    case PARA_F32_TRIPLE: StoreFloats(row, stored, 3); break;
+    case PARA_F32_SEVEN: StoreFloats(row, stored, 7); break;
+    case PARA_I32:
+    case PARA_NONE: break;
+    }
 }
 
 // Steps 1 to 8 of a save: the pages and the selections into Para.
 void CaptureSettings()
 {
-    Para.formatMark = SETTINGS_FORMAT_MARK;
-    for (float &spare : Para.spareFloats)
-        spare = 0.0f;
-    Para.lowVoltage = Tenths(ReadSingle(BASIC_PAGE, BASIC_LOW_VOLTAGE));
-    Para.landingVoltage = Tenths(ReadSingle(BASIC_PAGE, BASIC_LANDING_VOLTAGE));
-    const float attitude = ReadSingle(GAIN_PAGE, GAIN_ATTITUDE);
-    for (float &gain : Para.attitudeGain)
-        gain = attitude;
-    Para.heightGain = ReadSingle(GAIN_PAGE, GAIN_HEIGHT);
-    Para.gpsGain = ReadSingle(GAIN_PAGE, GAIN_GPS);
-    Para.byteSetting = WholeLow16(ReadSingle(BASIC_PAGE, BASIC_BYTE_SETTING));
-    // Nothing chosen yet: the file gets the defaults, the choices stay open.
-    if (Para.failsafeMode == 0)
-        Para.failsafeMode = 1;
-    if (Para.receiverType == 0)
-        Para.receiverType = 2;
-    if (Para.airframeType == 0)
-        Para.airframeType = 1;
+    for (const PageValue &row : PAGE_VALUES) {
+        if (row.kind == VALUE_SELECTION) {
+            // Nothing chosen yet: the file gets the default, the choice
+            // stays open.
+            char *at = ParaField(row);
+            if (row.paraKind == PARA_U8)
+                *reinterpret_cast<uint8_t *>(at) =
+                    uint8_t(SelectionOrDefault(row, *reinterpret_cast<uint8_t *>(at)));
+            else
+                *reinterpret_cast<uint16_t *>(at) =
+                    uint16_t(SelectionOrDefault(row, *reinterpret_cast<uint16_t *>(at)));
+        } else if (row.kind != VALUE_INFO) {
+            CaptureRow(row);
+        }
+    }
     FillMixerRows(&Para, Para.airframeType);
-    Para.gimbalRollGain = ReadSingle(GAIN_PAGE, GAIN_GIMBAL_ROLL);
-    Para.gimbalPitchGain = ReadSingle(GAIN_PAGE, GAIN_GIMBAL_PITCH);
-    Para.gimbalSpare = 1.0f;
-    Para.levelVelocity = ReadSingle(GAIN_PAGE, GAIN_LEVEL_VELOCITY);
-    Para.verticalVelocity = ReadSingle(GAIN_PAGE, GAIN_VERTICAL_VELOCITY);
-    Para.gainSettingA = ReadSingle(GAIN_PAGE, GAIN_SETTING_A);
-    Para.gainSettingB = ReadSingle(GAIN_PAGE, GAIN_SETTING_B);
 }
 
 // Writes the record over the first 272 bytes of `path`; true when all were
@@ -141,33 +152,50 @@ int ReadSettingsFile(const char *path, uint8_t bytes[SETTINGS_RECORD_SIZE])
     return got;
 }
 
-// Steps 3 to 6 of a load: Para's selections into ConfigData and onto the
-// buttons, its values into the controls, in this order.
-void ShowSettings()
+// The value a numeric row of Para stands for, in the control's units.
+double ParaValue(const PageValue &row)
 {
-    ConfigData.airframeType = uint8_t(Para.airframeType);
-    ShowSelection(BASIC_AIRFRAME_1, 8, Para.airframeType);
-    ConfigData.receiverType = Para.receiverType;
-    ShowSelection(BASIC_RECEIVER_1, 4, Para.receiverType);
-    ConfigData.failsafeMode = uint8_t(Para.failsafeMode);
-    ShowSelection(BASIC_FAILSAFE_1, 4, Para.failsafeMode);
+    const char *at = ParaField(row);
+    if (row.paraKind == PARA_U16)
+        return double(*reinterpret_cast<const uint16_t *>(at));
+    float value = 0;
+    std::memcpy(&value, at, sizeof value);  // element 0 of a triple
+    return row.paraScale == 1 ? double(value) : double(value) / double(row.paraScale);
+}
 
-    SetCtrlVal(BASIC_PAGE, BASIC_BYTE_SETTING, double(Para.byteSetting));
-    SetCtrlVal(BASIC_PAGE, BASIC_LANDING_VOLTAGE, double(Para.landingVoltage) / 10.0);
-    SetCtrlVal(BASIC_PAGE, BASIC_LOW_VOLTAGE, double(Para.lowVoltage) / 10.0);
-    SetCtrlVal(GAIN_PAGE, GAIN_ATTITUDE, double(Para.attitudeGain[0]));
-    SetCtrlVal(GAIN_PAGE, GAIN_HEIGHT, double(Para.heightGain));
-    SetCtrlVal(GAIN_PAGE, GAIN_GPS, double(Para.gpsGain));
-    SetCtrlVal(GAIN_PAGE, GAIN_LEVEL_VELOCITY, double(Para.levelVelocity));
-    SetCtrlVal(GAIN_PAGE, GAIN_VERTICAL_VELOCITY, double(Para.verticalVelocity));
-    SetCtrlVal(GAIN_PAGE, GAIN_GIMBAL_ROLL, double(Para.gimbalRollGain));
-    SetCtrlVal(GAIN_PAGE, GAIN_GIMBAL_PITCH, double(Para.gimbalPitchGain));
-    SetCtrlVal(GAIN_PAGE, GAIN_SETTING_A, double(Para.gainSettingA));
-    SetCtrlVal(GAIN_PAGE, GAIN_SETTING_B, double(Para.gainSettingB));
-    SetCtrlVal(GAIN_PAGE, GAIN_INFO_2, int(Para.infoValue2));
-    SetCtrlVal(GAIN_PAGE, GAIN_INFO_3, int(Para.infoValue3));
-    SetCtrlVal(GAIN_PAGE, GAIN_INFO_4, int(Para.infoValue4));
-    SetCtrlVal(GAIN_PAGE, GAIN_INFO_1, int(Para.infoValue1));
+// Steps 3 to 6 of a load: Para's selections into ConfigData and onto the
+// buttons, its values into the controls, each brought to its field's
+// resolution and range as a write converts it.  Returns the settings that
+// had to be brought into range, one line each.
+std::string ShowSettings()
+{
+    std::string changed;
+    for (const PageValue &row : PAGE_VALUES) {
+        if (row.kind == VALUE_SELECTION) {
+            const char *at = ParaField(row);
+            SetSelection(row, row.paraKind == PARA_U8 ? *reinterpret_cast<const uint8_t *>(at)
+                                                      : *reinterpret_cast<const uint16_t *>(at));
+        } else if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) {
+            uint16_t bits = 0;
+            if (!ControlToFieldInRange(ParaValue(row), row.scale, row.fieldKind, &bits)) {
+                char value[32];
+                FormatFieldValue(row, bits, value, sizeof value);
+                if (!changed.empty())
+                    changed += '\n';
+                changed += LanguageSetting == LANGUAGE_ENGLISH ? row.englishName : row.chineseName;
+                changed += LanguageSetting == LANGUAGE_ENGLISH ? ": " : "：";
+                changed += value;
+            }
+            ShowNumericExactly(*row.page, row.control,
+                               FieldToControl(bits, row.scale, row.fieldKind));
+        } else if (row.kind == VALUE_INFO) {
+            int32_t value = 0;
+            std::memcpy(&value, ParaField(row), sizeof value);
+            SetCtrlVal(*row.page, row.control, int(value));
+        }
+    }
+    ShowControllerDifferences();
+    return changed;
 }
 
 }  // namespace
@@ -224,6 +252,7 @@ int LoadConfigFile(int, int, int event, void *, int, int)
         return 0;
     }
     DecodeSettingsRecord(bytes, &Para);
-    ShowSettings();
+    if (const std::string changed = ShowSettings(); !changed.empty())
+        ShowMessageWithDetails(MSG_SETTINGS_BROUGHT_INTO_RANGE, changed);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/panelset.h"
 #include "link/state.h"
 #include "monitor/livetimer.h"
+#include "params/controller.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -55,6 +56,7 @@ void Disconnect(int mainPanel)
     Com.connected = 0;
     ResetLinkStats(mainPanel);
     MonitorLinkClosed();  // a recording ends with the link
+    ForgetControllerConfig();  // another controller may be plugged in next
 }
 
 void ResetLinkStats(int mainPanel)

@@ -12,6 +12,7 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "monitor/realtime.h"
+#include "params/controller.h"
 #include "params/readback.h"
 #include "ui/panels.h"
 
@@ -86,6 +87,7 @@ static void Acknowledgement(void)
         CalibrationFinished();
         break;
     case ACK_CONFIG_WRITE:
+        ConfirmConfigWrite();
         ShowMessage(MSG_WRITE_SUCCESSFUL);
         break;
     case ACK_RESET:

@@ -5,8 +5,11 @@
 #include "app/panelset.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
+#include "link/pending.h"
+#include "params/controller.h"
 #include "params/pages.h"
 #include "ui/panels.h"
+#include "ui/ui.h"
 
 enum {
     COMMAND_REQUEST = 0,  // request: sub-code, 0
@@ -81,6 +84,7 @@ static void SendPendingCommand(void)
             // the receive loop notices first.
             if (FrameWriteFailed == 1 && CalibFlag == 0)
                 CalibFlag = pending.code;
+            ShowPendingCommand();
             return;
         }
     }
@@ -113,7 +117,7 @@ int ReadConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_READ;
+        SetPendingCommand(PENDING_CONFIG_READ);
     else
         Req_ConfigData();
     return 0;
@@ -124,9 +128,25 @@ int SendConfigData(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     if (MonitorPageActive())
-        CalibFlag = PENDING_CONFIG_WRITE;
+        SetPendingCommand(PENDING_CONFIG_WRITE);
     else
         Send_Config();
+    return 0;
+}
+
+int VerifyConfigData(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    StartVerify();
+    Req_ConfigData();
+    return 0;
+}
+
+int CancelPendingCommand(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SetPendingCommand(0);
     return 0;
 }
 

@@ -31,6 +31,9 @@ void Send_Reset(void);        // command 6, payload 00 00
 //                    Req_ConfigData at once.
 //   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE, else
 //                    Send_Config at once.
+//   VerifyConfigData VERIFY_BUTTON commit: StartVerify, then Req_ConfigData
+//                    at once on any page (the reply goes to the comparison).
+//   CancelPendingCommand  PENDING_CANCEL_BUTTON commit: CalibFlag emptied.
 //   ResetSystem      RESET_BUTTON commit: Send_Reset at once, CalibFlag kept.
 //   CheckSensor      CHECK_SENSOR_BUTTON commit: CONFIG_TABS hidden,
 //                    SENSOR_TABS shown, sensorCheckEnable 1.
@@ -39,6 +42,8 @@ void Send_Reset(void);        // command 6, payload 00 00
 ROTORDESK_CALLBACK(SendTimer);
 ROTORDESK_CALLBACK(ReadConfigData);
 ROTORDESK_CALLBACK(SendConfigData);
+ROTORDESK_CALLBACK(VerifyConfigData);
+ROTORDESK_CALLBACK(CancelPendingCommand);
 ROTORDESK_CALLBACK(ResetSystem);
 ROTORDESK_CALLBACK(CheckSensor);
 ROTORDESK_CALLBACK(ExitSensorCheck);

@@ -34,6 +34,7 @@ const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE] = {
     {false, MONITOR_CALIB_COMPASS}, {false, MONITOR_CALIB_RANGE},
     {false, MONITOR_CALIB_CENTER},  {false, MONITOR_CALIB_REVERSE},
     {true, READ_BUTTON},            {true, WRITE_BUTTON},
+    {true, VERIFY_BUTTON},
 };
 
 namespace {
@@ -233,6 +234,15 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
 }
 
 }  // namespace
+
+void ShowMonitorStatusInLanguage(void)
+{
+    if (RealTimeData.statusFlags & STATUS_LOCKED)
+        SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, InLanguage(LOCKED_TEXT));
+    else if (const CalibStatusRow *last =
+                 Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr)
+        SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, InLanguage(*last));
+}
 
 void RealTimeFrame(void)
 {

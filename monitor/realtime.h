@@ -6,7 +6,7 @@
 
 enum {
     REALTIME_LENGTH = 29,      // payload of a real-time frame
-    MONITOR_CALIB_GROUP_SIZE = 6,  // controls dimmed while a calibration runs
+    MONITOR_CALIB_GROUP_SIZE = 7,  // controls dimmed while a calibration runs
     MONITOR_BAR_COUNT = 18,    // indicators of the level bar
     CALIB_STATUS_RANGE_RUNNING = 131,  // stick-range calibration under way:
                                        // the countdown runs
@@ -74,3 +74,8 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 // frame carried (empty if none has).  A shorter payload changes nothing:
 // RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);
+
+// Writes the status text the last frames left (the locked text, or the
+// last status any frame carried) in the language of LanguageSetting into
+// MONITOR_CALIB_STATUS; with no such frame yet it leaves the display.
+void ShowMonitorStatusInLanguage(void);

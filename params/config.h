@@ -62,6 +62,11 @@ enum FieldKind {
 // that is not finite gives 0.
 uint16_t ControlToField(float shown, unsigned scale, FieldKind kind);
 
+// The whole number that ControlToField takes its low bits from, uncut:
+// truncated toward zero, saturated far beyond every field's range; NaN
+// gives 0.
+int64_t ControlToWhole(float shown, unsigned scale);
+
 // Field to control: the field's bits taken as an integer (zero-extended,
 // or sign-extended for FIELD_S16) divided by `scale` in double precision.
 double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind);

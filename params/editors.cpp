@@ -1,12 +1,14 @@
 // Editors of the basic and gain pages and the battery-type presets.  An
 // editor keeps its numeric at the resolution of its ConfigData field: the
 // operator's new value goes into the field and the field's value back into
-// the numeric.  Values the program writes raise no event, so an editor runs
-// for the operator's changes only.
+// the numeric (the three whole-number numerics round a typed decimal to the
+// nearest whole number first), and the marks follow.  Values the program
+// writes raise no event, so an editor runs for the operator's changes only.
 #include "params/editors.h"
 
 #include "app/panelset.h"
 #include "params/battery.h"
+#include "params/controller.h"
 #include "params/pages.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -63,6 +65,21 @@ int SetGimbalPitch(int, int, int event, void *, int, int)
     return Edit(GAIN_GIMBAL_PITCH, event);
 }
 
+int SetByteSetting(int, int, int event, void *, int, int)
+{
+    return Edit(BASIC_BYTE_SETTING, event);
+}
+
+int SetGainSettingA(int, int, int event, void *, int, int)
+{
+    return Edit(GAIN_SETTING_A, event);
+}
+
+int SetGainSettingB(int, int, int event, void *, int, int)
+{
+    return Edit(GAIN_SETTING_B, event);
+}
+
 // The chosen type's window goes to both voltage numerics and its default
 // voltages into them; ConfigData follows at the next edit or write.
 int BatteryType(int, int, int event, void *, int, int)
@@ -79,5 +96,6 @@ int BatteryType(int, int, int event, void *, int, int)
     SetVoltageLimits(BASIC_LANDING_VOLTAGE, {preset.maximum, preset.minimum});
     SetCtrlVal(BASIC_PAGE, BASIC_LOW_VOLTAGE, preset.lowVoltage);
     SetCtrlVal(BASIC_PAGE, BASIC_LANDING_VOLTAGE, preset.landingVoltage);
+    ShowControllerDifferences();
     return 0;
 }

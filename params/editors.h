@@ -15,6 +15,11 @@ ROTORDESK_CALLBACK(SetLevelVelocity);   // GAIN_LEVEL_VELOCITY
 ROTORDESK_CALLBACK(SetVertiVelocity);   // GAIN_VERTICAL_VELOCITY
 ROTORDESK_CALLBACK(SetGimbalRoll);      // GAIN_GIMBAL_ROLL
 ROTORDESK_CALLBACK(SetGimbalPitch);     // GAIN_GIMBAL_PITCH
+// The whole-number numerics first take a typed decimal to the nearest
+// whole number (2.7 becomes 3), then do the same.
+ROTORDESK_CALLBACK(SetByteSetting);     // BASIC_BYTE_SETTING
+ROTORDESK_CALLBACK(SetGainSettingA);    // GAIN_SETTING_A
+ROTORDESK_CALLBACK(SetGainSettingB);    // GAIN_SETTING_B
 
 // BASIC_BATTERY_TYPE commit: the chosen type's window goes to both voltage
 // numerics and its default voltages into them; ConfigData follows at the

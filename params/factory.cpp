@@ -1,87 +1,71 @@
-// Factory defaults: both records into their factory state, the factory
-// values onto the pages and the factory configuration written at once,
-// whatever page is active.  No question is asked and no message shown; the
+// Factory defaults: after the operator confirmed, both records into their
+// factory state, the factory values onto the pages and the factory
+// configuration written at once, whatever page is active.  The
 // controller's acknowledgement is reported like any write's.
 #include "params/factory.h"
 
+#include "app/messages.h"
 #include "files/para.h"
-#include "link/frame.h"
-#include "params/battery.h"
 #include "params/config.h"
 #include "params/pages.h"
+#include "params/pagevalues.h"
 #include "ui/panels.h"
 
-// The factory parameter block, fields 1 to 16.  The information values are
-// the controller's and are left as they are.
-static const ConfigRecord FACTORY_CONFIG = {
-    .airframeType = 1,
-    .receiverType = 3,
-    .opaqueBytes = {2, 3, 4, 0, 0, 5, 0, 0, 0, 0, 0, 0},
-    .lowVoltage = 1091,      // 10.91 V
-    .landingVoltage = 1080,  // 10.80 V
-    .failsafeMode = 1,
-    .byteSetting = 15,
-    .attitudeGain = 100,
-    .heightGain = 100,
-    .gpsGain = 100,
-    .levelVelocity = 60,
-    .verticalVelocity = 40,
-    .gimbalRollGain = 100,
-    .gimbalPitchGain = 100,
-    .gainSettingA = 0,
-    .gainSettingB = 0,
-    .infoValue1 = 0,
-    .infoValue2 = 0,
-    .infoValue3 = 0,
-    .infoValue4 = 0,
-};
+#include <cstring>
 
-// Every field of Para but the reserved bytes and the information values.
-static void PutParaInFactoryState(void)
+// The opaque block of the factory write; every other factory value is in
+// the page-value table.
+static const uint8_t FACTORY_OPAQUE_BYTES[12] = {2, 3, 4, 0, 0, 5, 0, 0, 0, 0, 0, 0};
+
+// One row's factory value into Para, as a save would store it from a
+// control showing it.
+static void PutParaFactoryValue(const PageValue &row)
 {
-    Para.formatMark = SETTINGS_FORMAT_MARK;
-    Para.lowVoltage = 109.1f;  // tenths of a volt
-    Para.landingVoltage = 108.0f;
-    for (float &spare : Para.spareFloats)
-        spare = 0.0f;
-    for (float &gain : Para.attitudeGain)
-        gain = 1.0f;
-    Para.heightGain = 1.0f;
-    Para.gpsGain = 1.0f;
-    Para.byteSetting = 15;
-    Para.airframeType = 1;
-    Para.receiverType = 3;
-    Para.failsafeMode = 1;
-    FillMixerRows(&Para, 1);
-    Para.gimbalRollGain = 1.0f;
-    Para.gimbalPitchGain = 1.0f;
-    Para.gimbalSpare = 1.0f;
-    Para.levelVelocity = 6.0f;
-    Para.verticalVelocity = 4.0f;
-    Para.gainSettingA = 0.0f;
-    Para.gainSettingB = 0.0f;
+    char *at = reinterpret_cast<char *>(&Para) + row.paraOffset;
+    const float shown = float(row.factory);
+    const float stored = float(double(shown) * double(row.paraScale));
+    switch (row.paraKind) {
+    case PARA_U8: *reinterpret_cast<uint8_t *>(at) = uint8_t(row.factory); break;
+    case PARA_U16: *reinterpret_cast<uint16_t *>(at) = uint16_t(row.factory); break;
+    case PARA_F32: std::memcpy(at, &stored, sizeof stored); break;
+    case PARA_F32_TRIPLE:
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(at + k * sizeof(float), &stored, sizeof stored);
+        break;
+    case PARA_F32_SEVEN:
+        for (int k = 0; k < 7; ++k)
+            std::memcpy(at + k * sizeof(float), &stored, sizeof stored);
+        break;
+    case PARA_I32:
+    case PARA_NONE: break;
+    }
 }
 
 int ResumeFactory(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    PutParaInFactoryState();
+    if (AskQuestion(MSG_FACTORY_CONFIRM) != 1)
+        return 0;
+    // Para and ConfigData: every row but the controller's information
+    // values, which stay as they are.
+    for (const PageValue &row : PAGE_VALUES) {
+        if (row.kind == VALUE_INFO)
+            continue;
+        PutParaFactoryValue(row);
+        if (row.kind == VALUE_SELECTION)
+            SetSelection(row, unsigned(row.factory));
+        else if (row.kind != VALUE_CONSTANT)
+            StoreConfigFieldBits(row, ControlToField(float(row.factory), row.scale, row.fieldKind),
+                                 &ConfigData);
+    }
+    FillMixerRows(&Para, Para.airframeType);
+    std::memcpy(ConfigData.opaqueBytes, FACTORY_OPAQUE_BYTES, sizeof FACTORY_OPAQUE_BYTES);
 
-    ConfigRecord factory = FACTORY_CONFIG;
-    factory.infoValue1 = ConfigData.infoValue1;
-    factory.infoValue2 = ConfigData.infoValue2;
-    factory.infoValue3 = ConfigData.infoValue3;
-    factory.infoValue4 = ConfigData.infoValue4;
-    ConfigData = factory;
-
-    // The battery type and the voltage limits stay as they are.  Limits of
-    // a chosen battery type that exclude a factory voltage hold the
-    // numeric at the nearest limit; the controller is sent the factory
-    // value all the same.
+    // The battery type stays as it is; a voltage limit that excludes a
+    // factory voltage widens just enough to hold it, so that the page shows
+    // what the controller is sent.
     ShowConfigOnPages(0);
-
-    PackConfigWrite(ConfigData, TxBuffer);
-    FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH);
+    SendConfigWrite();
     return 0;
 }

@@ -3,7 +3,9 @@
 
 #include "ui/ui.h"
 
-// FACTORY_BUTTON commit: both records into their factory state, the factory
-// values onto the pages and the factory configuration written at once,
-// whatever page is active.  Returns 0.
+// FACTORY_BUTTON commit: the question MSG_FACTORY_CONFIRM first; after No
+// (or a closed box) nothing changes.  After Yes both records go into their
+// factory state, the factory values onto the pages (a voltage limit that
+// excludes one widens to hold it) and the factory configuration is written
+// at once, whatever page is active.  Returns 0.
 ROTORDESK_CALLBACK(ResumeFactory);

@@ -10,19 +10,26 @@
 #include "files/para.h"
 #include "link/frame.h"
 #include "params/battery.h"
+#include "params/controller.h"
+#include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 int ConfigReply(void)
 {
     if (Com.rxLength < CONFIG_REPLY_LENGTH) {
+        EndVerify();
         ShowMessage(MSG_FIRMWARE_TOO_OLD);
         return 0;
     }
+    if (ControllerState.verifyPending == 1) {
+        VerifyReply();
+        return 1;
+    }
     UnpackConfigReply(Com.rxReport + 6, &ConfigData);
-    Para.airframeType = ConfigData.airframeType;
-    Para.receiverType = ConfigData.receiverType;
-    Para.failsafeMode = ConfigData.failsafeMode;
+    for (const PageValue &row : PAGE_VALUES)
+        if (row.kind == VALUE_SELECTION)
+            SetSelection(row, ConfigFieldBits(row, ConfigData));
 
     // Limits left by an earlier battery type would clamp the reply's
     // voltages as they are written, and the next write would then change the
@@ -42,6 +49,7 @@ int ConfigReply(void)
     }
     SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
     SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
+    RememberControllerConfig(ConfigData);
 
     ShowMessage(MSG_READ_SUCCESSFUL);
     return 1;

@@ -11,6 +11,9 @@
 // the limits of both voltage numerics; "Read Successful！" or
 // "参数读取成功！" is shown and 1 returned, so that the loop goes on to its
 // common tail (the link LED toggle).
+// While a Verify waits for its answer (ControllerState.verifyPending), the
+// reply is compared with the pages instead (VerifyReply): no page and no
+// record's page values change.
 // Every numeric ends holding the reply's value: a voltage that lies outside
 // the limits in force (an earlier battery type's, or the new window for a
 // landing voltage outside it) widens them just enough to hold it.

@@ -1,13 +1,10 @@
-// Showing a selection on the radio groups of BASIC_PAGE.
+// The radio groups of BASIC_PAGE: the sixteen selection callbacks.  A
+// selection is set, in both records and on its buttons, by SetSelection and
+// shown by ShowSelection, both with the page values (pagevalues.h).
 #pragma once
 
+#include "params/pagevalues.h"
 #include "ui/ui.h"
-
-// Sets the `count` buttons from `firstButton` on (consecutive control ids
-// on BASIC_PAGE, numbers 1 to count) in ascending order: the button of
-// number `chosen` to 1, every other to 0.  A `chosen` outside 1 to count
-// leaves all of them as they are.
-void ShowSelection(int firstButton, int count, unsigned chosen);
 
 // Commit only: button n of its group lights alone and n goes into Para and
 // ConfigData; nothing is sent.  Return 0.

@@ -85,6 +85,12 @@ struct SimControllerRecord {
     int calibDurationMs;             // every calibration's duration, or
                                      // negative for those of the table
     uint8_t reverseFlags;            // last channel-reverse selection
+
+    int ownChangeDelayMs;            // after each configuration read or
+                                     // write, the controller changes its own
+                                     // configuration this much later; <0 never
+    bool ownChangeScheduled;         // ownChangeAt is set
+    SimClock::time_point ownChangeAt;
 };
 
 // The recording the controller replays instead of its own stream.
@@ -100,7 +106,29 @@ static SimReplayRecord Replay;
 
 static SimControllerRecord Controller = {
     {}, 0, 0, {}, false, {}, SIM_DEFAULT_STREAM_RATE, false, {}, {}, 0, false, {}, -1, 0,
+    SIM_DEMO_OWN_CHANGE_MS, false, {},
 };
+
+void SimChangeOwnConfig()
+{
+    SimConfig.gimbalPitchGain = static_cast<int16_t>(SimConfig.gimbalPitchGain + 10);
+    SimConfig.levelVelocity = static_cast<int16_t>(SimConfig.levelVelocity + 5);
+}
+
+void SimSetOwnChangeDelay(int milliseconds)
+{
+    Controller.ownChangeDelayMs = milliseconds;
+    Controller.ownChangeScheduled = false;
+}
+
+// A configuration read or write: the controller's own change follows later.
+static void SimScheduleOwnChange(SimClock::time_point now)
+{
+    if (Controller.ownChangeDelayMs < 0)
+        return;
+    Controller.ownChangeScheduled = true;
+    Controller.ownChangeAt = now + std::chrono::milliseconds(Controller.ownChangeDelayMs);
+}
 
 extern const SimConfigRecord SIM_FACTORY_CONFIG = {
     1, 3, 1091, 1080, 1, 15,
@@ -463,12 +491,16 @@ static void SimControllerActOnFrame(uint16_t command, const uint8_t *payload,
     switch (command) {
     case SIM_COMMAND_REQUEST:
         SimAnswerRequest(payload, n, SimSecondsAt(now));
+        if (n == SIM_REQUEST_LENGTH && payload[0] == SIM_REQUEST_CONFIG)
+            SimScheduleOwnChange(now);
         break;
     case SIM_COMMAND_CALIBRATE:
         SimStartCalibration(payload, n, now);
         break;
     case SIM_COMMAND_CONFIG:
         SimStoreConfigWrite(payload, n);
+        if (n == SIM_CONFIG_WRITE_LENGTH)
+            SimScheduleOwnChange(now);
         break;
     case SIM_COMMAND_RESET:
         SimAnswerReset(n);
@@ -495,6 +527,7 @@ void SimControllerReset(bool demo)
     Controller = SimControllerRecord{};
     Controller.calibDurationMs = -1;
     Controller.streamRate = demo ? SIM_DEFAULT_STREAM_RATE : 0;
+    Controller.ownChangeDelayMs = demo ? SIM_DEMO_OWN_CHANGE_MS : -1;
     SimConfig = demo ? SIM_DEMO_CONFIG : SIM_FACTORY_CONFIG;
     Replay = SimReplayRecord{};
 }
@@ -593,10 +626,12 @@ enum SimEventKind {
     SIM_EVENT_ANSWER,        // act on the oldest received report
     SIM_EVENT_CALIBRATED,    // the running calibration ends
     SIM_EVENT_FRAME,         // the next real-time frame is due
+    SIM_EVENT_OWN_CHANGE,    // the controller changes its own configuration
 };
 
 // The earliest of the controller's events, ties in the order of the enum.
-static SimEventKind SimNextEventKind(SimClock::time_point *when)
+// quiet: also the events that send nothing (the own change).
+static SimEventKind SimNextEventKind(SimClock::time_point *when, bool quiet = true)
 {
     SimEventKind kind = SIM_EVENT_NONE;
     auto consider = [&](SimEventKind k, SimClock::time_point at) {
@@ -615,6 +650,8 @@ static SimEventKind SimNextEventKind(SimClock::time_point *when)
     } else if (Controller.streamRate > 0 && Controller.streamScheduled) {
         consider(SIM_EVENT_FRAME, Controller.nextFrame);
     }
+    if (quiet && Controller.ownChangeScheduled)
+        consider(SIM_EVENT_OWN_CHANGE, Controller.ownChangeAt);
     return kind;
 }
 
@@ -685,6 +722,10 @@ void SimControllerAdvance(SimClock::time_point now)
         case SIM_EVENT_CALIBRATED:
             SimFinishCalibration();
             break;
+        case SIM_EVENT_OWN_CHANGE:
+            Controller.ownChangeScheduled = false;
+            SimChangeOwnConfig();
+            break;
         case SIM_EVENT_FRAME: {
             if (SimReplaying()) {
                 SimReplayFrameOut();
@@ -707,5 +748,5 @@ void SimControllerAdvance(SimClock::time_point now)
 
 bool SimControllerNextEvent(SimClock::time_point *when)
 {
-    return SimNextEventKind(when) != SIM_EVENT_NONE;
+    return SimNextEventKind(when, false) != SIM_EVENT_NONE;
 }

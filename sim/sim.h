@@ -80,6 +80,8 @@ enum {
                                     // ones are still delivered, not recorded
     SIM_DEFAULT_STREAM_RATE = 50,   // real-time frames a second of the demo
     SIM_MAX_STREAM_RATE = 1000,     // a full-speed interrupt endpoint's limit
+    SIM_DEMO_OWN_CHANGE_MS = 20000, // the demo controller's own change after
+                                    // a configuration read or write
 };
 
 // Faults the controller can be switched into (controller mode).  The absent
@@ -167,6 +169,19 @@ int SimStreamRate();
 void SimSetCalibrationDuration(int milliseconds);
 
 SimStreamCounters SimStreamCount();
+
+// The controller changes its own configuration behind the program's back,
+// as its pilot does from the transmitter's menu: the gimbal pitch value
+// rises by 0.10 (10 hundredths) and the horizontal velocity by 0.5 (5
+// tenths).  Nothing is sent; the next configuration reply carries it.
+void SimChangeOwnConfig();
+
+// After every configuration request answered and every configuration write
+// stored, the controller makes that change once by itself `milliseconds`
+// later (a later read or write moves it on); negative: never.  The demo
+// controller does it SIM_DEMO_OWN_CHANGE_MS after each, so that the demo
+// shows a Verify finding the controller changed; the others never.
+void SimSetOwnChangeDelay(int milliseconds);
 
 // Plugs the controller in (true) or takes it away (false).  Taking it away
 // while a handle is held is SimUnplug().  Plugging it in again does not

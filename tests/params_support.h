@@ -200,6 +200,15 @@ public:
         ASSERT_EQ(UiTestPressEnter(PageOf(control), control), 0) << "control " << control;
     }
 
+    // The operator switches the interface to `language` (1 Chinese, 2
+    // English) with LANGUAGE_SELECT; the preference goes to a scratch folder.
+    static void SwitchLanguage(uint8_t language)
+    {
+        UseScratchPreference("params-language");
+        ASSERT_EQ(UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, language - 1), 0);
+        ASSERT_EQ(LanguageSetting, language);
+    }
+
     // The operator presses the write button (on the basic page: sent at once).
     static void Write() { ASSERT_EQ(UiTestClick(MAIN_PANEL, WRITE_BUTTON), 0); }
 

@@ -8,6 +8,7 @@
 #include "link/state.h"
 #include "monitor/realtime.h"
 #include "params/config.h"
+#include "params/controller.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/uitest.h"
@@ -23,6 +24,7 @@ void StartAfresh()
     ResetConfigRecords();
     ResetSettingsRecords();
     ResetMonitorRecords();
+    ResetControllerRecords();
 }
 
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)

@@ -8,6 +8,15 @@ namespace {
 
 using FactoryTest = ParamsTest;
 
+const char FACTORY_QUESTION[] = "Restore factory settings and write them to the controller now?";
+
+// The operator presses the factory button and answers the question `yes`.
+void PressFactory(int yes = 1)
+{
+    UiTestAnswerNextConfirm(yes);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+}
+
 const std::vector<uint8_t> FACTORY_WRITE = {
     0x01, 0x03, 0x43, 0x04, 0x38, 0x04, 0x01, 0x0F, 0x64, 0x00, 0x64, 0x00, 0x64,
     0x00, 0x3C, 0x00, 0x28, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -87,7 +96,7 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     const std::pair<double, double> lowLimits = Limits(BASIC_LOW_VOLTAGE);
     const std::pair<double, double> landingLimits = Limits(BASIC_LANDING_VOLTAGE);
     const int batteryType = IntValue(BASIC_BATTERY_TYPE);
-    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+    PressFactory();
 
     ASSERT_EQ(SimWrittenReports().size(), before + 1);
     std::vector<uint8_t> report = {0x00, 0x55, 0xAA, 0x05, 0x00, 0x26, 0x00};
@@ -95,7 +104,7 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     report.insert(report.end(), {0xFD, 0x02, 0x16});  // checksum 765
     report.resize(65, 0x00);
     EXPECT_EQ(SimWrittenReports().back(), report);
-    EXPECT_TRUE(UiTestPopups().empty());
+    ExpectOnePopup("Message", FACTORY_QUESTION);  // the question, then nothing
 
     for (const ShownValue &v : FACTORY_VALUES)
         EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
@@ -123,7 +132,7 @@ TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
     ASSERT_EQ(Com.connected, 0);
     const size_t before = SimWrittenReports().size();
-    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+    PressFactory();
     EXPECT_EQ(SimWrittenReports().size(), before);
     for (const ShownValue &v : FACTORY_VALUES)
         EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
@@ -136,24 +145,83 @@ TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
     EXPECT_EQ(LastWrite(), expected);
 }
 
-// With a battery type whose window excludes the factory voltages, the
-// limits stay and the numerics stop at the nearest one; the controller is
-// sent the factory frame all the same, and a later write sends what the
-// page shows.
-TEST_F(FactoryTest, LimitsOfTheChosenBatteryTypeStayAndHoldTheVoltages)
+// Limits that exclude the factory voltages (a chosen battery type, or the
+// window a reply derived) widen just enough to hold them: the page shows
+// what the controller is sent, and a save and a later write agree with it.
+TEST_F(FactoryTest, LimitsThatExcludeTheFactoryVoltagesWidenToHoldThem)
 {
-    ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);
+    using Limits2 = std::pair<double, double>;  // maximum, minimum afterwards
+    const double low = double(10.91f), landing = double(10.8f);
+    struct Case {
+        const char *limitsFrom;
+        int batteryItem;      // ring index chosen, or -1
+        int replyLowVoltage;  // a reply before, or 0
+        Limits2 lowLimits, landingLimits;
+    };
+    const Case cases[] = {
+        {"battery type 1", 1, 0, {low, 7.0}, {landing, 7.0}},
+        {"battery type 5", 5, 0, {25.5, low}, {25.5, landing}},
+        {"reply of a type-3 controller", -1, 1490, {17.1, low}, {17.1, landing}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limitsFrom);
+        if (c.batteryItem >= 0) {
+            ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, c.batteryItem), 0);
+        }
+        if (c.replyLowVoltage != 0) {
+            ASSERT_EQ(Deliver(ControllerReply().U16(2, c.replyLowVoltage)), 1);
+        }
+        PressFactory();
+        EXPECT_EQ(ConfigWritePayload(SimWrittenReports().back()), FACTORY_WRITE);
+        EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 10.91f);
+        EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 10.8f);
+        EXPECT_EQ(UiTestShownText(BASIC_PAGE, BASIC_LOW_VOLTAGE), "10.91 V");
+        EXPECT_EQ(UiTestShownText(BASIC_PAGE, BASIC_LANDING_VOLTAGE), "10.80 V");
+        EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), c.lowLimits);
+        EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), c.landingLimits);
+
+        const std::string file = ScratchDir("factory-limits") + "/after.cfg";
+        UiTestAnswerNextFileDialog(file);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, SAVE_BUTTON), 0);
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        ASSERT_EQ(bytes.size(), 272u);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 12),
+                  (std::vector<uint8_t>{0x33, 0x33, 0xDA, 0x42, 0x00, 0x00, 0xD8, 0x42}));
+        Write();
+        EXPECT_EQ(PayloadU16(LastWrite(), 2), 1091);
+        EXPECT_EQ(PayloadU16(LastWrite(), 4), 1080);
+    }
+}
+
+// No, or a question nobody answers, changes nothing and sends nothing.
+TEST_F(FactoryTest, NoToTheQuestionChangesNothing)
+{
+    PrepareSession();
+    const std::vector<double> pages = PageState();
+    const std::vector<long long> config = ConfigFields(ConfigData);
+    const float paraLow = Para.lowVoltage;
+    const size_t before = SimWrittenReports().size();
+    for (bool answered : {true, false}) {
+        UiTestClearPopups();
+        if (answered)
+            UiTestAnswerNextConfirm(0);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+        ExpectOnePopup("Message", FACTORY_QUESTION);
+        EXPECT_EQ(SimWrittenReports().size(), before);
+        EXPECT_EQ(PageState(), pages);
+        EXPECT_EQ(ConfigFields(ConfigData), config);
+        EXPECT_EQ(Para.lowVoltage, paraLow);
+    }
+}
+
+TEST_F(FactoryTest, TheQuestionIsAskedInChineseOnChinesePanels)
+{
+    SwitchLanguage(LANGUAGE_CHINESE);
+    UiTestClearPopups();
+    UiTestAnswerNextConfirm(1);
     ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
-    EXPECT_EQ(ConfigWritePayload(SimWrittenReports().back()), FACTORY_WRITE);
-    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), std::pair(8.7, 7.0));
-    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), std::pair(8.7, 7.0));
-    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 8.7f);
-    EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 8.7f);
-    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 1);
-    EXPECT_EQ(ConfigData.lowVoltage, 1091);
-    Write();
-    EXPECT_EQ(PayloadU16(LastWrite(), 2), 870);
-    EXPECT_EQ(PayloadU16(LastWrite(), 4), 870);
+    ExpectOnePopup("系统消息", "恢复出厂设置并立即写入飞控？");
+    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 10.91f);
 }
 
 TEST_F(FactoryTest, OnlyTheCommitResets)

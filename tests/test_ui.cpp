@@ -42,8 +42,9 @@ const char *const CALLBACK_NAMES[] = {
     "air_type6", "air_type7", "air_type8", "receiver1", "receiver2", "receiver3", "receiver4",
     "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
-    "AircraftType8", "PlotSeries", "PlotSpan", "PlotYAxis", "PlotPause", "PlotTimer",
-    "RecordSwitch"};
+    "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
+    "VerifyTimer", "CancelPendingCommand", "PlotSeries", "PlotSpan", "PlotYAxis", "PlotPause",
+    "PlotTimer", "RecordSwitch"};
 
 // The main panel's callback names, each bound to Record unless `swap` names
 // another function for it.

@@ -49,6 +49,11 @@ enum ControlId {
     FACTORY_BUTTON,
     LOAD_BUTTON,
     SAVE_BUTTON,
+    VERIFY_BUTTON,          // compares the controller with the pages
+    CONFIG_DIFF_STATUS,     // how many settings differ from the controller
+    VERIFY_TIMER,           // a Verify's time for its answer
+    PENDING_STATUS,         // the command waiting in CalibFlag
+    PENDING_CANCEL_BUTTON,  // empties CalibFlag
 
     // MONITOR_PAGE
     MONITOR_READOUT_1, MONITOR_READOUT_2, MONITOR_READOUT_3,

@@ -35,24 +35,58 @@ QWidget *PopupParent()
 
 void InstallPopupRecorder(PopupRecorder *installed) { recorder = installed; }
 
+namespace {
+
+// A modal message box with `buttons`, or the recorder's answer while one is
+// installed; returns the button pressed (QMessageBox::NoButton when the
+// recorder answered No or took a plain message).
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const char *title, const char *message,
+                                    QMessageBox::StandardButtons buttons)
+{
+    const QString titleText = QString::fromUtf8(title != nullptr ? title : "");
+    const QString messageText = QString::fromUtf8(message != nullptr ? message : "");
+    const bool question = buttons.testFlag(QMessageBox::Yes);
+    QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+    FlushDisplay();
+    ++runtime.busy;
+    if (recorder != nullptr) {
+        if (!question)
+            recorder->MessageShown(titleText.toStdString(), messageText.toStdString());
+        else if (recorder->AnswerConfirm(titleText.toStdString(), messageText.toStdString()))
+            pressed = QMessageBox::Yes;
+    } else {
+        QMessageBox box(icon, titleText, messageText, buttons, PopupParent());
+        if (question) {
+            // Closing the box, Escape and a stray Enter all mean No.
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+        }
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        pressed = box.standardButton(box.clickedButton());
+    }
+    --runtime.busy;
+    return pressed;
+}
+
+}  // namespace
+
 int MessagePopup(const char *title, const char *message)
 {
     if (runtime.application == nullptr)
         return UI_ERR_NOT_STARTED;
-    const QString titleText = QString::fromUtf8(title != nullptr ? title : "");
-    const QString messageText = QString::fromUtf8(message != nullptr ? message : "");
-    FlushDisplay();
-    ++runtime.busy;
-    if (recorder != nullptr) {
-        recorder->MessageShown(titleText.toStdString(), messageText.toStdString());
-    } else {
-        QMessageBox box(QMessageBox::Information, titleText, messageText, QMessageBox::Ok,
-                        PopupParent());
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    }
-    --runtime.busy;
+    ShowBox(QMessageBox::Information, title, message, QMessageBox::Ok);
     return 0;
+}
+
+int ConfirmPopup(const char *title, const char *message)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    return ShowBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes
+               ? 1
+               : 0;
 }
 
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,

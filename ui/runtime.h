@@ -41,6 +41,9 @@ struct Control {
     bool dimmed = false;
     bool timerEnabled = false;
     QString labelText;
+    QString markText;              // ATTR_MARK_TEXT; empty: not marked
+    QString ownToolTip;            // the form's tool tip, back when unmarked
+    QPointer<QWidget> markFrame;   // the mark's frame while marked
     bool dirty = false;            // the screen lags behind the value
 };
 

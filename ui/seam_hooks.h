@@ -22,8 +22,8 @@ struct FileDialogRequest {
     int allowMakeDirectory;
 };
 
-// Takes the pop-ups while installed; MessagePopup and FileSelectPopup
-// return at once with what it says.
+// Takes the pop-ups while installed; MessagePopup, ConfirmPopup and
+// FileSelectPopup return at once with what it says.
 struct PopupRecorder {
     virtual ~PopupRecorder() = default;
     // A message box was shown and dismissed.
@@ -31,6 +31,8 @@ struct PopupRecorder {
     // A file dialog was shown: fills *path and returns true for a chosen
     // path, false for a cancel.
     virtual bool AnswerFileDialog(const FileDialogRequest &dialog, std::string *path) = 0;
+    // A yes/no question was asked: true for Yes, false for No.
+    virtual bool AnswerConfirm(const std::string &title, const std::string &text) = 0;
 };
 
 // Installs `recorder` (nullptr: pop-ups go to the screen again).  The

@@ -29,6 +29,10 @@ enum UiAttribute {
     ATTR_MAX_VALUE = 4,       // double; numerics
     ATTR_MIN_VALUE = 5,       // double; numerics
     ATTR_LABEL_TEXT = 6,      // text; the control's label
+    ATTR_MARK_TEXT = 7,       // text; "" unmarked.  A marked control wears a
+                              // dashed frame around it and shows the text as its tool
+                              // tip and accessible description; unmarking
+                              // gives it back its own tool tip
 };
 
 // Negative results of the operations.
@@ -148,6 +152,10 @@ int GetChartColumns(int panel, int control, int *columns);
 
 // Shows a modal message box and returns when the operator dismissed it.
 int MessagePopup(const char *title, const char *message);
+
+// Asks a question in a modal box with the buttons Yes and No and returns
+// when the operator answered: 1 for Yes, 0 for No (closing the box is No).
+int ConfirmPopup(const char *title, const char *message);
 
 enum { MAX_PATHNAME_LEN = 4096 };
 enum {

@@ -31,6 +31,7 @@ struct Seam {
     std::vector<UiTestPopup> popups;
     std::function<void()> whilePopupOpen;
     std::deque<FileAnswer> fileAnswers;
+    std::deque<int> confirmAnswers;
     std::vector<UiTestFileDialog> fileDialogs;
 };
 
@@ -69,6 +70,18 @@ struct SeamRecorder : PopupRecorder {
         *path = answer.path;
         return !answer.cancel;
     }
+
+    bool AnswerConfirm(const std::string &title, const std::string &text) override
+    {
+        seam.popups.push_back({title, text});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+        if (seam.confirmAnswers.empty())
+            return false;
+        const int yes = seam.confirmAnswers.front();
+        seam.confirmAnswers.pop_front();
+        return yes != 0;
+    }
 };
 
 SeamRecorder recorder;
@@ -78,7 +91,12 @@ SeamRecorder recorder;
 void UiTestEnable(int on) { InstallPopupRecorder(on != 0 ? &recorder : nullptr); }
 
 const std::vector<UiTestPopup> &UiTestPopups() { return seam.popups; }
-void UiTestClearPopups() { seam.popups.clear(); }
+void UiTestClearPopups()
+{
+    seam.popups.clear();
+    seam.confirmAnswers.clear();
+}
+void UiTestAnswerNextConfirm(int yes) { seam.confirmAnswers.push_back(yes); }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
 
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
@@ -277,6 +295,22 @@ std::string UiTestAccessibleDescription(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
     return w == nullptr ? std::string() : w->accessibleDescription().toStdString();
+}
+
+std::string UiTestToolTip(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    return w == nullptr ? std::string() : w->toolTip().toStdString();
+}
+
+bool UiTestMarked(int panel, int control)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    if (w == nullptr || w->parentWidget() == nullptr)
+        return false;
+    auto *frame = w->parentWidget()->findChild<QWidget *>(w->objectName() + QStringLiteral("_MARK"),
+                                                           Qt::FindDirectChildrenOnly);
+    return frame != nullptr && !frame->isHidden();
 }
 
 void UiTestFlush() { UiFlushDisplay(); }

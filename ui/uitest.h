@@ -20,7 +20,12 @@ struct UiTestPopup {
 };
 // Every pop-up shown since the last UiTestClearPopups, in order.
 const std::vector<UiTestPopup> &UiTestPopups();
+// Forgets the pop-ups recorded so far and any question answer still waiting.
 void UiTestClearPopups();
+// Answers the next ConfirmPopup question: Yes when `yes` is non-zero, else
+// No.  Answers queue up in order; a question with no answer waiting is
+// answered No.  Every question is recorded among UiTestPopups.
+void UiTestAnswerNextConfirm(int yes);
 // Runs `whileOpen` inside every following pop-up, while it is "open", as
 // something happening behind a modal box would (empty function: nothing).
 void UiTestWhilePopupOpen(std::function<void()> whileOpen);
@@ -93,9 +98,12 @@ struct UiTestChartPaints {
     double totalMs = 0, longestMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
-// The description the control gives assistive technology (a display's or
-// chart's value).
+// The control's accessible description and tool tip.
 std::string UiTestAccessibleDescription(int panel, int control);
+std::string UiTestToolTip(int panel, int control);
+// True while the control wears a mark (ATTR_MARK_TEXT): its dashed frame
+// is there and not hidden.
+bool UiTestMarked(int panel, int control);
 void UiTestFlush();                                    // bring the screen up to date
 // Runs the event loop until `done` holds or `timeoutMs` passed; true if done.
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);

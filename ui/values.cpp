@@ -30,6 +30,31 @@ QString Formatted(const Control &c)
     }
 }
 
+// Marks the control with `text` or, for an empty text, takes the mark away.
+void SetMark(Control *c, const QString &text)
+{
+    if (c->markText == text)
+        return;
+    QWidget *w = c->widget;
+    if (w != nullptr && c->markText.isEmpty())
+        c->ownToolTip = w->toolTip();
+    c->markText = text;
+    if (w == nullptr)
+        return;
+    if (text.isEmpty()) {
+        w->setToolTip(c->ownToolTip);
+        w->setAccessibleDescription(QString());
+        delete c->markFrame.data();
+        return;
+    }
+    w->setToolTip(text);
+    w->setAccessibleDescription(text);
+    if (c->markFrame == nullptr && w->parentWidget() != nullptr) {
+        c->markFrame = new MarkFrame(w);
+        c->markFrame->setObjectName(w->objectName() + QStringLiteral("_MARK"));
+    }
+}
+
 bool HoldsInt(ControlKind kind)
 {
     return kind == KIND_SWITCH || kind == KIND_SELECTION || kind == KIND_CHECKBOX ||
@@ -330,6 +355,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
+        if (attribute == ATTR_MARK_TEXT) {
+            SetMark(c, QString::fromUtf8(text));
+            return 0;
+        }
         if (attribute != ATTR_LABEL_TEXT)
             return int(UI_ERR_TYPE);
         const QString value = QString::fromUtf8(text);
@@ -384,9 +413,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t s
     if (text == nullptr || size == 0)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (attribute != ATTR_LABEL_TEXT)
+        if (attribute != ATTR_LABEL_TEXT && attribute != ATTR_MARK_TEXT)
             return int(UI_ERR_TYPE);
-        const QByteArray bytes = c->labelText.toUtf8();
+        const QByteArray bytes =
+            (attribute == ATTR_MARK_TEXT ? c->markText : c->labelText).toUtf8();
         const size_t n = std::min(size - 1, size_t(bytes.size()));
         std::memcpy(text, bytes.constData(), n);
         text[n] = '\0';

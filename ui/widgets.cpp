@@ -1,6 +1,7 @@
 // Painting of the panels' own widgets; see widgets.h.
 #include "ui/widgets.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include <QPainter>
@@ -267,3 +268,48 @@ QString NumericBox::textFromValue(double value) const
         text.remove(locale().groupSeparator());
     return text;
 }
+
+MarkFrame::MarkFrame(QWidget *target) : QWidget(target->parentWidget()), target_(target)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+bool MarkFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == target_) {
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::Resize: case QEvent::Show: case QEvent::Hide:
+        case QEvent::ParentChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarkFrame::follow()
+{
+    if (target_->parentWidget() != parentWidget())
+        setParent(target_->parentWidget());
+    setGeometry(target_->geometry().adjusted(-3, -3, 3, 3));
+    setVisible(!target_->isHidden());
+    raise();
+}
+
+void MarkFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+

@@ -92,3 +92,22 @@ private:
     int shownDecimals_ = 2;
     bool edited_ = false;  // the operator changed the text since it was last read
 };
+
+// The mark of a control that differs from the controller: a dashed frame
+// drawn over the control's edge, so that it reads on every theme and
+// without its colour.  It follows the control's place, size and
+// visibility, takes no input and goes with the control.
+class MarkFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarkFrame(QWidget *target);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+    QWidget *target_;
+};
+

@@ -695,6 +695,30 @@
         <translation>恢复出厂设置</translation>
     </message>
     <message>
+        <source>Verify</source>
+        <translation>校验参数</translation>
+    </message>
+    <message>
+        <source>Compare the controller&apos;s settings with the pages without changing them</source>
+        <translation>比较飞控参数与页面参数，不做任何修改</translation>
+    </message>
+    <message>
+        <source>Difference from the controller</source>
+        <translation>与飞控的差异</translation>
+    </message>
+    <message>
+        <source>Controller settings not read yet</source>
+        <translation>尚未读取飞控参数</translation>
+    </message>
+    <message>
+        <source>Waiting command</source>
+        <translation>等待发送的命令</translation>
+    </message>
+    <message>
+        <source>Cancel waiting command</source>
+        <translation>取消等待的命令</translation>
+    </message>
+    <message>
         <source>Exit</source>
         <translation>退出</translation>
     </message>

@@ -1,0 +1,97 @@
+// The page values: one row for every value that BASIC_PAGE and GAIN_PAGE
+// show, with the control that shows it, its ConfigData field, its field in
+// the settings record Para and its factory value.  The write, the
+// read-back, the file save and load, the factory reset, the language
+// carry-over and the comparison with the controller all loop over this one
+// table, so a value added to the program is one record field and one row.
+#pragma once
+
+#include "files/para.h"
+#include "params/config.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// What a row stands for.
+enum PageValueKind {
+    VALUE_SELECTION,  // a radio group of `count` buttons from `control` on
+    VALUE_NUMERIC,    // a numeric, truncated to its field by every path
+    VALUE_WHOLE,      // a whole-number numeric: a typed decimal goes to the
+                      // nearest whole number, every other path truncates
+    VALUE_INFO,       // a display of a value the controller reports; never
+                      // sent, saved or compared
+    VALUE_CONSTANT,   // a record field without control, always `factory`
+                      // when saved or reset (the spare fields)
+};
+
+// How the row's value is held in Para.
+enum ParaKind {
+    PARA_NONE,        // no field in Para
+    PARA_U8,
+    PARA_U16,         // a selection, or a whole number (low 16 bits)
+    PARA_I32,
+    PARA_F32,
+    PARA_F32_TRIPLE,  // three equal f32 elements; element 0 is loaded
+    PARA_F32_SEVEN,   // seven f32 elements, all `factory`
+};
+
+struct PageValue {
+    PageValueKind kind;
+    int *page;                 // &BASIC_PAGE or &GAIN_PAGE, read at each use
+    int control;               // the numeric, display or first button
+    int count;                 // buttons of a selection group, else 0
+    const char *englishName;   // as a message names the setting
+    const char *chineseName;
+    const char *unit;          // shown after the value in a message, or ""
+    size_t configOffset;       // offset of the ConfigData field
+    FieldKind fieldKind;       // its width: u8 for the selections
+    unsigned scale;            // ConfigData field = shown value x scale
+    size_t paraOffset;         // offset of the Para field
+    ParaKind paraKind;
+    unsigned paraScale;        // Para field = shown value x paraScale
+    double factory;            // the factory value as the control shows it
+    unsigned unchosenDefault;  // selections: what a write or save takes for 0
+};
+
+enum { PAGE_VALUE_COUNT = 22 };  // rows of PAGE_VALUES
+extern const PageValue PAGE_VALUES[PAGE_VALUE_COUNT];
+
+// The row of `control` (a numeric, display or the first button of a group),
+// or nullptr.
+const PageValue *FindPageValue(int control);
+
+// The row's ConfigData field of `config` as 16 bits (selections and
+// numerics; 0 for other rows), and the storing of such bits.
+uint16_t ConfigFieldBits(const PageValue &row, const ConfigRecord &config);
+void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *config);
+
+// The value a selection row takes when nothing has been chosen (0): airframe
+// 1, receiver 2, failsafe 1.  Any other value is returned unchanged.
+unsigned SelectionOrDefault(const PageValue &row, unsigned chosen);
+
+// Sets the `count` buttons from `firstButton` on (consecutive control ids
+// on BASIC_PAGE, numbers 1 to count) in ascending order: the button of
+// number `chosen` to 1, every other to 0.  A `chosen` outside 1 to count
+// leaves all of them as they are.  No record changes.
+void ShowSelection(int firstButton, int count, unsigned chosen);
+
+// Makes `chosen` the selection of a group in both records and on its
+// buttons: the Para field takes it at its own width, the ConfigData field
+// its low byte, and for 1 to count the buttons light it alone (in
+// ascending order); another value leaves the buttons as they are.
+void SetSelection(const PageValue &row, unsigned chosen);
+
+// The integer field a numeric stands for, as the write converts it
+// (ControlToField), but brought into the field's range instead of cut to
+// its width.  Returns true when the value was in range; false (with the
+// nearest field value in *bits) when it was not or is not a number.
+bool ControlToFieldInRange(double shown, unsigned scale, FieldKind kind, uint16_t *bits);
+
+// Writes `value` into a numeric of the pages, first widening its limits
+// just as far as needed to hold it, so that no limit left from an earlier
+// state moves the value.
+void ShowNumericExactly(int page, int control, double value);
+
+// The text a message shows for a numeric field or selection: "14.90 V",
+// "-3", "4" (the field's decimals, then the row's unit).
+void FormatFieldValue(const PageValue &row, uint16_t bits, char *text, size_t size);

@@ -1,0 +1,519 @@
+// The pages, the controller and the settings file agree: every way of
+// filling the pages leaves what a write sends and a save stores, whatever
+// limits an earlier state left; the marks and the count of the settings
+// that differ from the controller; Verify; the waiting command.
+#include "tests/params_support.h"
+
+#include "link/state.h"
+#include "params/pages.h"
+
+#include <cstring>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class IntegrityTest : public ParamsTest {
+protected:
+    // The fixture's state afresh, within one test of many cases.
+    void Fresh()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    static Bytes SaveFile(const std::string &name)
+    {
+        const std::string path = ScratchDir("integrity-" + name) + "/saved.cfg";
+        UiTestAnswerNextFileDialog(path);
+        EXPECT_EQ(UiTestClick(MAIN_PANEL, SAVE_BUTTON), 0);
+        return ReadBytes(path);
+    }
+
+    static void LoadFile(const std::string &name, const Bytes &bytes)
+    {
+        const std::string path = ScratchDir("integrity-" + name) + "/load.cfg";
+        WriteBytes(path, bytes);
+        UiTestAnswerNextFileDialog(path);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, LOAD_BUTTON), 0);
+    }
+
+    // A file as the tool saves it from a fresh page, with the f32 `value`
+    // at each offset given.
+    static Bytes FileWithFloats(const std::vector<std::pair<size_t, float>> &floats)
+    {
+        SettingsRecord record{};
+        record.airframeType = 1;
+        record.receiverType = 2;
+        record.failsafeMode = 1;
+        Bytes bytes(SETTINGS_RECORD_SIZE);
+        EncodeSettingsRecord(record, bytes.data());
+        for (auto [offset, value] : floats)
+            std::memcpy(bytes.data() + offset, &value, sizeof value);
+        return bytes;
+    }
+
+    static Bytes F32Bytes(float value)
+    {
+        Bytes bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    }
+
+    static void Factory()
+    {
+        UiTestAnswerNextConfirm(1);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
+    }
+
+    static void Reconnect()
+    {
+        if (Com.connected != 1) {
+            ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        }
+        ASSERT_EQ(Com.connected, 1);
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
+    }
+
+    static std::string Shown(int control)
+    {
+        return UiTestShownText(PageOf(control), control);
+    }
+};
+
+// {source} x {limits left before} -> the voltages shown, held, sent and
+// saved.  Every source arrives exactly; only the operator's own typing is
+// held to the limits on screen, and then the write sends what is shown.
+TEST_F(IntegrityTest, EverySourceArrivesExactlyWhateverLimitsWereLeftBefore)
+{
+    enum Limits { NONE, CHOSEN_TYPE_3, REPLY_OF_TYPE_3 };
+    enum Source { TYPED, REPLY, FILE, FACTORY, CARRY_OVER };
+    struct Expected {
+        const char *low, *landing;  // shown
+        int lowField, landingField;  // sent
+    };
+    const char *const limitNames[] = {"no limits", "battery type 3 chosen",
+                                      "reply of a type-3 controller"};
+    const char *const sourceNames[] = {"typed", "reply", "file", "factory", "language switch"};
+    const Expected typeOne = {"7.47 V", "7.20 V", 747, 720};
+    const Expected typeThree = {"14.90 V", "14.40 V", 1490, 1440};
+    const Expected factory = {"10.91 V", "10.80 V", 1091, 1080};
+
+    for (Limits limits : {NONE, CHOSEN_TYPE_3, REPLY_OF_TYPE_3}) {
+        for (Source source : {TYPED, REPLY, FILE, FACTORY, CARRY_OVER}) {
+            SCOPED_TRACE(std::string(sourceNames[source]) + " after " + limitNames[limits]);
+            Fresh();
+            if (limits == CHOSEN_TYPE_3) {
+                ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 3), 0);
+            } else if (limits == REPLY_OF_TYPE_3) {
+                ASSERT_EQ(Deliver(ControllerReply()), 1);
+            }
+            Expected expected = typeOne;
+            switch (source) {
+            case TYPED:
+                Enter(BASIC_LOW_VOLTAGE, "7.47");
+                Enter(BASIC_LANDING_VOLTAGE, "7.2");
+                if (limits != NONE)
+                    expected = typeThree;  // refused on screen as it is typed
+                break;
+            case REPLY:
+                ASSERT_EQ(Deliver(ControllerReply().U16(2, 747).U16(4, 720)), 1);
+                break;
+            case FILE:
+                LoadFile("sources", FileWithFloats({{4, 74.7f}, {8, 72.0f}}));
+                break;
+            case FACTORY:
+                Factory();
+                expected = factory;
+                break;
+            case CARRY_OVER:
+                ASSERT_EQ(Deliver(ControllerReply().U16(2, 747).U16(4, 720)), 1);
+                if (limits == CHOSEN_TYPE_3) {
+                    ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 3), 0);
+                    expected = typeThree;
+                }
+                SwitchLanguage(LANGUAGE_CHINESE);
+                Reconnect();
+                break;
+            }
+            UiTestClearPopups();
+            EXPECT_EQ(Shown(BASIC_LOW_VOLTAGE), expected.low);
+            EXPECT_EQ(Shown(BASIC_LANDING_VOLTAGE), expected.landing);
+            EXPECT_EQ(ControlToField(Held(BASIC_LOW_VOLTAGE), 100, FIELD_U16), expected.lowField);
+            Write();
+            EXPECT_EQ(PayloadU16(LastWrite(), 2), expected.lowField);
+            EXPECT_EQ(PayloadU16(LastWrite(), 4), expected.landingField);
+            const Bytes saved = SaveFile("sources");
+            ASSERT_EQ(saved.size(), 272u);
+            EXPECT_EQ(Bytes(saved.begin() + 4, saved.begin() + 8),
+                      F32Bytes(float(double(Held(BASIC_LOW_VOLTAGE)) * 10.0)));
+            EXPECT_EQ(Bytes(saved.begin() + 4, saved.begin() + 8),
+                      F32Bytes(float(expected.lowField / 10.0)));
+            EXPECT_EQ(Bytes(saved.begin() + 8, saved.begin() + 12),
+                      F32Bytes(float(expected.landingField / 10.0)));
+        }
+    }
+}
+
+// A switch after a read and after an edit not yet written, both ways:
+// the new panels show everything the old ones did and the next write sends
+// exactly what a write just before the switch sent.
+TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
+{
+    for (uint8_t from : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese") +
+                         (edited ? ", after an edit" : ", after a read"));
+            Fresh();
+            if (from == LANGUAGE_CHINESE) {
+                SwitchLanguage(LANGUAGE_CHINESE);
+                Reconnect();
+            }
+            ASSERT_EQ(Deliver(ControllerReply()), 1);
+            if (edited) {
+                Enter(GAIN_GPS, "2.35");
+                Enter(GAIN_SETTING_A, "-7");
+                ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_6), 0);
+                ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
+            }
+            ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
+            // the monitor's last readouts and a calibration under way, the
+            // sensor page's last values
+            Bytes frame(29);
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = uint8_t(3 * i + 1);
+            frame[27] = 0x04;  // bit 10: a calibration runs
+            frame[28] = 129;
+            DeliverFrame(1, frame);
+            DeliverFrame(2, Bytes(31, 0x21));
+            auto monitorAndSensor = [] {
+                return std::vector<double>{
+                    ControlReal(MONITOR_PAGE, MONITOR_READOUT_1),
+                    ControlReal(MONITOR_PAGE, MONITOR_READOUT_9),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_STICK_1)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_BAR_3)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_REVERSE_2)),
+                    double(ControlInt(MONITOR_PAGE, MONITOR_CALIB_LED)),
+                    double(ControlAttribute(MAIN_PANEL, WRITE_BUTTON, ATTR_DIMMED)),
+                    double(ControlAttribute(MAIN_PANEL, VERIFY_BUTTON, ATTR_DIMMED)),
+                    ControlReal(SENSOR_PAGE, SENSOR_VALUE_1),
+                    ControlReal(SENSOR_PAGE, SENSOR_VALUE_16)};
+            };
+            const std::vector<double> monitor = monitorAndSensor();
+            EXPECT_EQ(monitor[7], 1.0);  // dimmed while the calibration runs
+            frame[27] = 0;
+            const std::vector<double> pages = PageState();
+            // Write is dimmed: the write goes out as the operator's would
+            // once the calibration has ended; here it is called directly.
+            Send_Config();
+            const Bytes before = LastWrite();
+
+            SwitchLanguage(from == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE : LANGUAGE_ENGLISH);
+            EXPECT_EQ(Com.connected, 0);
+            EXPECT_EQ(ControlInt(MAIN_PANEL, CONNECT_SWITCH), 0);
+            EXPECT_EQ(PageState(), pages);
+            EXPECT_EQ(monitorAndSensor(), monitor);
+            // the status text, in the new language
+            EXPECT_EQ(ControlText(MONITOR_PAGE, MONITOR_CALIB_STATUS),
+                      from == LANGUAGE_ENGLISH ? "罗盘校准..." : "Compass...");
+            Reconnect();
+            DeliverFrame(1, frame);  // the calibration has ended
+            Write();
+            EXPECT_EQ(LastWrite(), before);
+        }
+    }
+}
+
+// Whole-number numerics: a typed decimal goes to the nearest whole number,
+// which is what the numeric shows, the write sends and a save stores.
+TEST_F(IntegrityTest, TypedDecimalsInWholeNumberNumericsGoToTheNearestWholeNumber)
+{
+    struct Case {
+        int control;
+        const char *typed;
+        const char *shown;
+        int sent;           // the field, 16 bits
+        size_t sentOffset;  // in the configuration write
+        size_t fileOffset;  // in the settings file
+        Bytes saved;
+    };
+    const Case cases[] = {
+        {BASIC_BYTE_SETTING, "2.7", "3", 3, 7, 76, {0x03, 0x00}},
+        {BASIC_BYTE_SETTING, "15.9", "16", 16, 7, 76, {0x10, 0x00}},
+        {BASIC_BYTE_SETTING, "0.5", "1", 1, 7, 76, {0x01, 0x00}},
+        {GAIN_SETTING_A, "-2.5", "-3", 0xFFFD, 22, 92, F32Bytes(-3.0f)},
+        {GAIN_SETTING_B, "41.49", "41", 41, 24, 88, F32Bytes(41.0f)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Enter(c.control, c.typed);
+        EXPECT_EQ(Shown(c.control), c.shown);
+        Write();
+        const Bytes payload = LastWrite();
+        if (c.sentOffset == 7)
+            EXPECT_EQ(payload[7], c.sent);
+        else
+            EXPECT_EQ(PayloadU16(payload, c.sentOffset), c.sent);
+        const Bytes saved = SaveFile("whole");
+        ASSERT_EQ(saved.size(), 272u);
+        EXPECT_EQ(Bytes(saved.begin() + c.fileOffset, saved.begin() + c.fileOffset + c.saved.size()),
+                  c.saved);
+    }
+}
+
+// A load brings each value to its field's resolution by the write's own
+// conversion; values beyond a field's range are brought into it and one
+// message names them.
+TEST_F(IntegrityTest, LoadBringsValuesToTheFieldsResolutionAndRangeAndSaysWhich)
+{
+    Bytes file = FileWithFloats({{4, 108.06f},     // 10.806 V
+                                 {8, 7000.0f},     // 700 V: beyond the field
+                                 {40, 1.237f},     // attitude gain
+                                 {80, 6.25f},      // horizontal velocity
+                                 {92, 2.7f},       // setting A
+                                 {232, -400.0f}}); // gimbal pitch beyond the field
+    file[76] = 0x2C;  // byte setting 300
+    file[77] = 0x01;
+    LoadFile("resolution", file);
+    ExpectOnePopup("Message",
+                   "These settings of the file lay beyond their range and were brought into it！\n"
+                   "Auto-landing voltage: 655.35 V\nSetting: 255\nGimbal pitch: -327.68");
+    struct Shows {
+        int control;
+        const char *text;
+        int field;
+        size_t offset;
+    };
+    const Shows shows[] = {
+        {BASIC_LOW_VOLTAGE, "10.80 V", 1080, 2}, {BASIC_LANDING_VOLTAGE, "655.35 V", 65535, 4},
+        {GAIN_ATTITUDE, "1.23", 123, 8},         {GAIN_LEVEL_VELOCITY, "6.2", 62, 14},
+        {GAIN_SETTING_A, "2", 2, 22},            {GAIN_GIMBAL_PITCH, "-327.68", 0x8000, 20},
+    };
+    for (const Shows &s : shows)
+        EXPECT_EQ(Shown(s.control), s.text);
+    EXPECT_EQ(Shown(BASIC_BYTE_SETTING), "255");
+    Write();
+    for (const Shows &s : shows)
+        EXPECT_EQ(PayloadU16(LastWrite(), s.offset), s.field) << s.text;
+    EXPECT_EQ(LastWrite()[7], 255);
+    const Bytes saved = SaveFile("resolution");
+    EXPECT_EQ(Bytes(saved.begin() + 4, saved.begin() + 8), F32Bytes(108.0f));
+    EXPECT_EQ(Bytes(saved.begin() + 76, saved.begin() + 78), (Bytes{0xFF, 0x00}));
+
+    // A file within every range loads without a message.
+    UiTestClearPopups();
+    LoadFile("resolution", FileWithFloats({{4, 74.7f}}));
+    EXPECT_TRUE(UiTestPopups().empty());
+}
+
+// Marks and the count beside the write button follow every source at once.
+TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
+{
+    auto status = [] { return ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS); };
+    EXPECT_EQ(status(), "Controller settings not read yet");
+    Enter(GAIN_GPS, "2.35");
+    EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
+
+    ASSERT_EQ(Deliver(ControllerReply()), 1);
+    EXPECT_EQ(status(), "The pages match the controller");
+    EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
+
+    Enter(GAIN_GPS, "2.35");  // typed
+    EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS), "Controller: 4.35");
+    EXPECT_EQ(UiTestAccessibleDescription(GAIN_PAGE, GAIN_GPS), "Controller: 4.35");
+    EXPECT_EQ(status(), "1 setting differs from the controller");
+
+    ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_3), 0);  // a selection
+    EXPECT_TRUE(UiTestMarked(BASIC_PAGE, BASIC_RECEIVER_1));
+    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: 1");
+    ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);  // presets
+    EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "Controller: 14.90 V");
+    EXPECT_EQ(status(), "4 settings differ from the controller");
+
+    Enter(GAIN_GPS, "4.35");  // back to the controller's value: the mark goes
+    EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS), "");
+    EXPECT_EQ(UiTestAccessibleDescription(GAIN_PAGE, GAIN_GPS), "");
+    EXPECT_EQ(status(), "3 settings differ from the controller");
+
+    LoadFile("marks", FileWithFloats({{4, 149.0f}, {8, 144.0f}, {52, 0.57f}}));  // a file
+    EXPECT_EQ(status(), "12 settings differ from the controller");
+
+    Factory();  // written, not yet acknowledged: still the reply's values
+    EXPECT_EQ(status(), "15 settings differ from the controller");
+    DeliverFrame(15, {0x05, 0x00});  // the controller acknowledges the write
+    EXPECT_EQ(status(), "The pages match the controller");
+    EXPECT_FALSE(UiTestMarked(BASIC_PAGE, BASIC_LOW_VOLTAGE));
+
+    Enter(GAIN_HEIGHT, "3");
+    EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_HEIGHT));
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);  // forgotten on disconnect
+    EXPECT_EQ(status(), "Controller settings not read yet");
+    EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_HEIGHT));
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_HEIGHT), "");
+}
+
+TEST_F(IntegrityTest, MarksAndCountSpeakChineseOnChinesePanels)
+{
+    SwitchLanguage(LANGUAGE_CHINESE);
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "尚未读取飞控参数");
+    Reconnect();
+    ASSERT_EQ(Deliver(ControllerReply()), 1);
+    Enter(BASIC_LOW_VOLTAGE, "15.5");
+    Enter(GAIN_GPS, "1");
+    Enter(GAIN_HEIGHT, "1");
+    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_LOW_VOLTAGE), "飞控：14.90 V");
+    EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "飞控：14.90 V");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "3 项参数与飞控不同");
+}
+
+// Verify against the simulated controller: equal, then changed behind the
+// program's back; the pages never change.
+TEST_F(IntegrityTest, VerifyComparesTheControllerWithThePages)
+{
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    SimUseController();
+    Reconnect();
+    auto answered = [] {
+        for (int tick = 0; tick < 50 && UiTestPopups().empty(); ++tick)
+            UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+        return !UiTestPopups().empty();
+    };
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
+    ASSERT_TRUE(answered());
+    ExpectOnePopup("Message", "Read Successful！");
+
+    UiTestClearPopups();
+    const std::vector<double> pages = PageState();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+    EXPECT_EQ(SimWrittenReports().back()[7], 0x05);  // the read's request
+    ASSERT_TRUE(answered());
+    ExpectOnePopup("Message", "The controller holds exactly what the pages show！");
+
+    SimChangeOwnConfig();
+    UiTestClearPopups();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+    ASSERT_TRUE(answered());
+    ExpectOnePopup("Message",
+                   "These settings differ from the controller！\n"
+                   "Horizontal velocity: pages 6.0, controller 6.5\n"
+                   "Gimbal pitch: pages 1.00, controller 1.10");
+    EXPECT_EQ(PageState(), pages);
+    EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_GIMBAL_PITCH));
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GIMBAL_PITCH), "Controller: 1.10");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "2 settings differ from the controller");
+
+    // Writing the pages and verifying again: agreement.
+    Write();
+    UiTestClearPopups();
+    ASSERT_TRUE(answered());
+    ExpectOnePopup("Message", "Write Successful！");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "The pages match the controller");
+    UiTestClearPopups();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+    ASSERT_TRUE(answered());
+    ExpectOnePopup("Message", "The controller holds exactly what the pages show！");
+}
+
+// The demo controller changes its own configuration some time after a
+// read; with no delay the change follows the answer at once.
+TEST_F(IntegrityTest, ControllerChangesItsOwnConfigurationAfterARead)
+{
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    SimUseController();
+    SimSetOwnChangeDelay(0);
+    Reconnect();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
+    for (int tick = 0; tick < 50 && UiTestPopups().empty(); ++tick)
+        UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+    EXPECT_EQ(Held(GAIN_GIMBAL_PITCH), 1.0f);  // the answer came first
+    EXPECT_EQ(SimConfig.gimbalPitchGain, 110);
+    EXPECT_EQ(SimConfig.levelVelocity, 65);
+}
+
+TEST_F(IntegrityTest, VerifyWithoutAnswerIsDroppedAndALaterReplyFillsThePages)
+{
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 1);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, VERIFY_TIMER), 1);  // one second, no answer
+    ExpectOnePopup("Message", "The controller did not answer the verification！");
+    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 0);
+    UiTestClearPopups();
+    ASSERT_EQ(Deliver(ControllerReply()), 1);
+    ExpectOnePopup("Message", "Read Successful！");
+    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 14.9f);
+
+    // A short reply to a Verify gives the firmware message and ends it.
+    UiTestClearPopups();
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+    ASSERT_EQ(Deliver(Bytes(53, 0)), 0);
+    ExpectOnePopup("固件版本低", "检测到固件版本过低，请更新固件！");
+    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 0);
+}
+
+TEST_F(IntegrityTest, VerifyIsDimmedWithReadAndWriteWhileACalibrationRuns)
+{
+    uint8_t frame[29] = {};
+    frame[27] = 0x04;  // bit 10: a calibration runs
+    frame[28] = 129;
+    DeliverFrame(1, Bytes(frame, frame + sizeof frame));
+    for (int control : {READ_BUTTON, WRITE_BUTTON, VERIFY_BUTTON})
+        EXPECT_EQ(ControlAttribute(MAIN_PANEL, control, ATTR_DIMMED), 1) << control;
+    frame[27] = 0;
+    frame[28] = 1;
+    DeliverFrame(1, Bytes(frame, frame + sizeof frame));
+    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_BUTTON, ATTR_DIMMED), 0);
+}
+
+// The command waiting in the scheduler's slot is shown by name until it is
+// sent, and the operator can cancel it.
+TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
+{
+    struct Case {
+        int page;  // 0: MAIN_PANEL
+        int button;
+        const char *english;
+    };
+    const Case cases[] = {
+        {1, MONITOR_CALIB_COMPASS, "Waiting to send: compass calibration"},
+        {1, MONITOR_CALIB_RANGE, "Waiting to send: stick range calibration"},
+        {1, MONITOR_CALIB_CENTER, "Waiting to send: stick centre calibration"},
+        {1, MONITOR_CALIB_REVERSE, "Waiting to send: channel reverse calibration"},
+        {0, READ_BUTTON, "Waiting to send: configuration read"},
+        {0, WRITE_BUTTON, "Waiting to send: configuration write"},
+    };
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);  // disconnected
+    ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+    for (const Case &c : cases) {
+        ASSERT_EQ(UiTestClick(c.page == 1 ? MONITOR_PAGE : MAIN_PANEL, c.button), 0);
+        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), c.english);
+        EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
+        EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+    }
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON), 0);
+    EXPECT_EQ(CalibFlag, 0);
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+    // Connected, the cancelled command never goes out.
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    const size_t before = SimWrittenReports().size();
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    EXPECT_EQ(SimWrittenReports().size(), before);
+
+    // A compass calibration waits, then goes out and its line goes.
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    EXPECT_EQ(SimWrittenReports().size(), before + 1);
+    EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
+
+    // In Chinese; the waiting command survives the switch and is shown.
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+    SwitchLanguage(LANGUAGE_CHINESE);
+    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), "等待发送：罗盘校准");
+    EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+}
+
+}  // namespace
