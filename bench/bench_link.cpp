@@ -71,14 +71,6 @@ int TimedRecTimer(int panel, int control, int event, void *data, int d1, int d2)
     return result;
 }
 
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-}
-
 // A real-time frame of 29 bytes whose values move with k.
 void BuildRealTimeReport(uint8_t *report, int k)
 {

@@ -69,14 +69,6 @@ int TimedPlotTimer(int panel, int control, int event, void *data, int d1, int d2
     return result;
 }
 
-void SetConnected(bool on)
-{
-    int now = 0;
-    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
-    if ((now == 1) != on)
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-}
-
 struct Row {
     const char *name;
     uint64_t offered, dispatched, lost;

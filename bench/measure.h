@@ -1,5 +1,11 @@
-// Clocks shared by the benches: the process's CPU time and the wall clock.
+// Shared by the benches: the process's CPU time, the wall clock and the
+// operator's connection switch.
 #pragma once
+
+#include "app/panelset.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
 
 #include <chrono>
 #include <sys/resource.h>
@@ -18,4 +24,13 @@ inline double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Turns CONNECT_SWITCH to `on` as the operator would, unless it is so.
+inline void SetConnected(bool on)
+{
+    int now = 0;
+    GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &now);
+    if ((now == 1) != on)
+        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
 }

@@ -1,13 +1,8 @@
 // The strip chart of the monitor page, fed with real-time frames through
 // the receive loop from the scripted simulated controller, on a clock the
 // tests move by hand.
-#include "app/panelset.h"
-#include "link/state.h"
-#include "link/connect.h"
-#include "link/frame.h"
 #include "monitor/plot.h"
-#include "sim/sim.h"
-#include "tests/support.h"
+#include "tests/monitor_clock.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
@@ -19,43 +14,8 @@
 
 namespace {
 
-using Payload = std::vector<uint8_t>;
-
-int64_t testNow = 1000000;
-int64_t TestClock() { return testNow; }
-
-Payload RealTime(std::initializer_list<std::pair<int, uint8_t>> bytes)
-{
-    Payload p(29, 0);
-    for (auto [offset, value] : bytes)
-        p.at(offset) = value;
-    return p;
-}
-
-class PlotTest : public ::testing::Test {
+class PlotTest : public MonitorClockTest {
 protected:
-    void SetUp() override { Start(LANGUAGE_ENGLISH); }
-    void TearDown() override
-    {
-        Disconnect(MAIN_PANEL);
-        PlotClock = saved;
-    }
-    void Start(uint8_t language)
-    {
-        StartAfresh();
-        saved = PlotClock;
-        PlotClock = TestClock;
-        LoadAndShowPanels(language);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
-        UiTestClearPopups();
-    }
-    // One frame `afterMs` after the last, then a tick of the chart's timer.
-    static void FrameAt(int64_t afterMs, const Payload &payload)
-    {
-        testNow += afterMs;
-        DeliverFrame(1, payload);
-    }
     static void Redraw() { ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1); }
     static UiTestChartTrace Trace(int series)
     {
@@ -69,7 +29,6 @@ protected:
                 shown.push_back(k);
         return shown;
     }
-    int64_t (*saved)(void) = nullptr;
 };
 
 TEST_F(PlotTest, StartsWithTheFirstThreeReadoutsOverTenSecondsEachInItsColour)
@@ -149,7 +108,7 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
     for (int k = 0; k < 10000; k++) {
         MonitorShownRecord shown{};
         shown.value[0] = (k % 100) / 10.0;
-        testNow += 1;
+        now += 1;
         PlotFrame(shown);
     }
     static double x[PLOT_MAX_COLUMNS], low[PLOT_MAX_COLUMNS], high[PLOT_MAX_COLUMNS];
@@ -166,7 +125,7 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.columns);
-        const int n = PlotDecimate(0, testNow, c.spanMs, c.columns, x, low, high, first);
+        const int n = PlotDecimate(0, now, c.spanMs, c.columns, x, low, high, first);
         ASSERT_EQ(n, c.expected);
         EXPECT_NEAR(x[0], -double(c.spanMs) + 0.5 * double(c.spanMs) / c.columns, 1e-9);
         EXPECT_NEAR(x[n - 1], -0.5 * double(c.spanMs) / c.columns, 1e-9);
@@ -178,9 +137,9 @@ TEST_F(PlotTest, EachPixelColumnKeepsItsLowestAndHighestValue)
     }
     // A second with no frames leaves its columns out; frames before the
     // span are not drawn.
-    testNow += 1000;
-    EXPECT_EQ(PlotDecimate(0, testNow, 10000, 10, x, low, high, nullptr), 9);
-    EXPECT_EQ(PlotDecimate(0, testNow + 20000, 10000, 10, x, low, high, nullptr), 0);
+    now += 1000;
+    EXPECT_EQ(PlotDecimate(0, now, 10000, 10, x, low, high, nullptr), 9);
+    EXPECT_EQ(PlotDecimate(0, now + 20000, 10000, 10, x, low, high, nullptr), 0);
 }
 
 TEST_F(PlotTest, SpanValueAxisAndPauseFollowThePilot)
@@ -266,7 +225,7 @@ TEST_F(PlotTest, OnDisconnectTheChartStandsStillAndSaysItIsNotLive)
               "Not live: the link is closed. Readout 1 2.0; Readout 2 0.0; Readout 3 0.0");
     EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_PLOT_TIMER, ATTR_ENABLED), 0);
     const auto still = Trace(0).points;
-    testNow += 5000;  // time goes on, the picture does not move
+    now += 5000;  // time goes on, the picture does not move
     UiTestClick(MONITOR_PAGE, MONITOR_PLOT_SERIES_2);
     UiTestClick(MONITOR_PAGE, MONITOR_PLOT_SERIES_2);
     EXPECT_EQ(Trace(0).points, still);

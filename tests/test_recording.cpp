@@ -10,6 +10,7 @@
 #include "monitor/plot.h"
 #include "monitor/recording.h"
 #include "sim/sim.h"
+#include "tests/monitor_clock.h"
 #include "tests/support.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -24,19 +25,6 @@
 #include <vector>
 
 namespace {
-
-using Payload = std::vector<uint8_t>;
-
-int64_t testNow = 5000000;
-int64_t TestClock() { return testNow; }
-
-Payload RealTime(std::initializer_list<std::pair<int, uint8_t>> bytes)
-{
-    Payload p(29, 0);
-    for (auto [offset, value] : bytes)
-        p.at(offset) = value;
-    return p;
-}
 
 std::string Text(const std::string &path)
 {
@@ -58,25 +46,12 @@ const char ENGLISH_HEADER[] =
     "Raw value 3 [raw_value3],Raw value 4 [raw_value4],Raw level [raw_level],"
     "Raw flags [raw_flags],Raw calibration status [raw_calib]\n";
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public MonitorClockTest {
 protected:
-    void SetUp() override { Start(LANGUAGE_ENGLISH); }
-    void TearDown() override
+    void SetUp() override
     {
-        Disconnect(MAIN_PANEL);
-        PlotClock = saved;
-    }
-    void Start(uint8_t language)
-    {
-        StartAfresh();
-        saved = PlotClock;
-        PlotClock = TestClock;
         dir = ScratchDir("recording");
-        LoadAndShowPanels(language);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
-        UiTestClearPopups();
-        UiTestClearFileDialogs();
+        MonitorClockTest::SetUp();
     }
     // The pilot turns the record switch on and picks `path` in the dialog.
     static void RecordInto(const std::string &path)
@@ -85,21 +60,8 @@ protected:
         ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH), 0);
     }
     static void StopWithTheSwitch() { ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH), 0); }
-    static void FrameAt(int64_t afterMs, const Payload &payload)
-    {
-        testNow += afterMs;
-        DeliverFrame(1, payload);
-    }
-    static void SetConnected(bool on)
-    {
-        UiTestFlush();
-        if (ControlInt(MAIN_PANEL, CONNECT_SWITCH) != (on ? 1 : 0))
-            UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, on ? 1 : 0);
-    }
     static int Switch() { return ControlInt(MONITOR_PAGE, MONITOR_RECORD_SWITCH); }
     std::string dir;
-    int64_t (*saved)(void) = nullptr;
 };
 
 TEST_F(RecordingTest, EveryFrameIsOneLineOfShownValuesStatusFlagsAndRawFields)
@@ -144,12 +106,12 @@ TEST_F(RecordingTest, TheSwitchCountsTimeAndFramesAndTheFileFillsAFewTimesASecon
     FrameAt(10, RealTime({{0, 2}}));
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     EXPECT_EQ(ReadBytes(path).size(), 0u) << "nothing written 20 ms in";
-    testNow += RECORD_FLUSH_MS;
+    now += RECORD_FLUSH_MS;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     const std::string written = Text(path);
     EXPECT_EQ(written.substr(0, sizeof ENGLISH_HEADER - 1), ENGLISH_HEADER);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
-    testNow += 65000;
+    now += 65000;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "1:05 · 2 frames");
 }
@@ -162,7 +124,7 @@ TEST_F(RecordingTest, ChineseRecordingsHaveChineseCaptionsAndTheSameKeys)
     RecordInto(path);
     EXPECT_EQ(UiTestFileDialogs().at(0).title, "记录飞行数据");
     FrameAt(5, RealTime({{28, 0x83}}));
-    testNow += 61000;
+    now += 61000;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "1:01 · 1 帧");
     StopWithTheSwitch();
@@ -211,7 +173,7 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingWithAMessage)
     RecordInto("/dev/full");
     ASSERT_EQ(Switch(), 1);
     FrameAt(10, RealTime({{0, 1}}));
-    testNow += RECORD_FLUSH_MS;
+    now += RECORD_FLUSH_MS;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     ExpectOnePopup("Message",
                    "Recording stopped: the file cannot be written (disk full or folder gone). "
@@ -258,7 +220,7 @@ std::vector<std::string> PageShown()
 TEST_F(RecordingTest, AReplayWithTheReverseBoxesCheckedBringsBackTheSamePage)
 {
     SetConnected(false);
-    PlotClock = saved;  // the recording's own pace
+    PlotClock = savedClock;  // the recording's own pace
     SimUseController();
     SimSetStreamRate(200);
     SetConnected(true);
