@@ -63,6 +63,9 @@ int main(int argc, char *argv[])
         if (LoadPanelSet() < 0)
             return 1;
         DisplayPanel(MAIN_PANEL);
+        // The form's own size, whatever the offscreen screen holds, so that
+        // each page shows whole.
+        UiTestResizeWindow(MAIN_PANEL, 1200, 720);
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
 
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);

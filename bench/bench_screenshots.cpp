@@ -1,5 +1,6 @@
 // Pictures of every panel and page in both languages, for looking at the
-// layout and for the README:  bench_screenshots OUTPUT_DIR
+// layout and for the README:  bench_screenshots OUTPUT_DIR [WIDTHxHEIGHT]
+// The main window is taken at the size it opens with, or at WIDTHxHEIGHT.
 // Runs on the offscreen platform when no display is set.
 #include "app/callbacks.h"
 #include "app/shell.h"
@@ -14,10 +15,15 @@
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_screenshots OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: bench_screenshots OUTPUT_DIR [WIDTHxHEIGHT]\n");
         return 2;
     }
     const std::string out = argv[1];
+    int width = 0, height = 0;
+    if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "bench_screenshots: size %s is not WIDTHxHEIGHT\n", argv[2]);
+        return 2;
+    }
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SetCallbackTable(CallbackTable, CallbackTableSize);
@@ -32,6 +38,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         DisplayPanel(MAIN_PANEL);
+        if (width > 0 && height > 0)
+            UiTestResizeWindow(MAIN_PANEL, width, height);
         const std::string tag = tags[language];
         for (int page = 0; page < 4; ++page) {
             UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, page);

@@ -66,6 +66,23 @@ const CalibStatusRow CALIB_STATUS_TEXTS[] = {
 };
 const CalibStatusRow LOCKED_TEXT = {0, "Locked！", "未解锁！"};
 
+// Beside the status text, which names the calibration whether it runs or
+// is over: whether it runs (129 to 135) or is finished (1 to 7).
+const CalibStatusRow CALIB_RUNNING_STATE = {0, "Running", "进行中"};
+const CalibStatusRow CALIB_FINISHED_STATE = {0, "Finished", "已完成"};
+
+// What the pilot does while a calibration runs, by its running status.
+// To add one: add its row.
+const CalibStatusRow CALIB_INSTRUCTIONS[] = {
+    {129, "Rotate the aircraft slowly through every axis", "请缓慢地绕每个轴旋转飞行器"},
+    {130, "Move every stick through its whole travel", "请把每个摇杆拨过全部行程"},
+    {131, "Move both sticks to their ends, then follow the prompt", "请把摇杆拨到尽头，然后按提示操作"},
+    {132, "Leave both sticks at their centre", "请让两个摇杆停在中点"},
+    {133, "Move each stick; the checked channels are reversed", "请拨动每个摇杆；勾选的通道被反转"},
+    {134, "Keep the aircraft still", "请保持飞行器静止"},
+    {135, "Keep the aircraft level and still", "请保持飞行器水平静止"},
+};
+
 const CalibStatusRow *FindStatusRow(uint8_t calibStatus)
 {
     for (const CalibStatusRow &row : CALIB_STATUS_TEXTS)
@@ -233,6 +250,25 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
     }
 }
 
+// The state beside the status text and the instruction below the buttons,
+// for the status shown: nothing while locked or before any calibration.
+void ShowCalibProgress(int page, const RealTimeRecord &r)
+{
+    const CalibStatusRow *row = (r.statusFlags & STATUS_LOCKED) || !Monitor.hasLastStatus
+                                    ? nullptr
+                                    : FindStatusRow(Monitor.lastStatus);
+    const char *state = "";
+    const char *instruction = "";
+    if (row != nullptr && row->value != 0) {
+        state = InLanguage(row->value >= 129 ? CALIB_RUNNING_STATE : CALIB_FINISHED_STATE);
+        for (const CalibStatusRow &hint : CALIB_INSTRUCTIONS)
+            if (hint.value == row->value)
+                instruction = InLanguage(hint);
+    }
+    SetCtrlVal(page, MONITOR_CALIB_STATE, state);
+    SetCtrlVal(page, MONITOR_CALIB_HINT, instruction);
+}
+
 }  // namespace
 
 void ShowMonitorStatusInLanguage(void)
@@ -269,6 +305,7 @@ void RealTimeFrame(void)
         SetCtrlVal(page, MONITOR_CALIB_LED, 1);
         SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(LOCKED_TEXT));
     }
+    ShowCalibProgress(page, r);
 
     // The chart and the recording take the frame as the page now shows it.
     PlotFrame(shown);

@@ -83,7 +83,7 @@ protected:
         GetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, label,
                          sizeof label);
         EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN),
-                  std::to_string(int(value)));
+                  std::to_string(int(value)) + " s");  // seconds
         return {int(value), label};
     }
 };

@@ -333,7 +333,9 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
 
     Enter(GAIN_GPS, "4.35");  // back to the controller's value: the mark goes
     EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
-    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS), "");
+    // the field's own tool tip comes back
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS),
+              "GPS position control gain, in steps of 0.01\nRange: -327.68 to 327.67");
     EXPECT_EQ(UiTestAccessibleDescription(GAIN_PAGE, GAIN_GPS), "");
     EXPECT_EQ(status(), "3 settings differ from the controller");
 
@@ -351,7 +353,8 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);  // forgotten on disconnect
     EXPECT_EQ(status(), "Controller settings not read yet");
     EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_HEIGHT));
-    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_HEIGHT), "");
+    EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_HEIGHT),
+              "Height control gain, in steps of 0.01\nRange: -327.68 to 327.67");
 }
 
 TEST_F(IntegrityTest, MarksAndCountSpeakChineseOnChinesePanels)

@@ -498,7 +498,7 @@ TEST_F(UiTest, CallbackMayDiscardThePanelOfItsOwnControl)
 TEST_F(ResourceFileTest, ChinesePanelsLeaveNoEnglishTextUntranslated)
 {
     // Texts that are the same in both languages on purpose.
-    const std::set<std::string> shared = {"rotordesk", "English", "中文", "语言 / Language", " V",
+    const std::set<std::string> shared = {"rotordesk", "English", "中文", "语言 / Language", " V", " s",
                                           "GPS", "USB", "1", "18"};
     for (int resource = 1; resource <= RESOURCE_COUNT; ++resource) {
         const int english = LoadPanel(0, "ue.u", resource);

@@ -10,8 +10,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -26,8 +28,78 @@ public:
     bool eventFilter(QObject *object, QEvent *event) override;
 };
 
+// The control whose widget is `object`, or nullptr.
+Control *ControlOf(QObject *object)
+{
+    for (auto &[handle, panel] : runtime.panels)
+        for (auto &[id, control] : panel->controls)
+            if (control->widget == object)
+                return control.get();
+    return nullptr;
+}
+
+// Keys of the panels' own making: arrows inside a group of selection
+// buttons, Enter and Space on an airframe view (the double click that opens
+// its diagram), and Escape or Enter in a window whose form names a
+// `closeButton`, which press it.  True when the key was used.
+bool PanelKey(QObject *object, QKeyEvent *key)
+{
+    const int code = key->key();
+    const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (Control *c = ControlOf(object)) {
+        if (c->kind == KIND_SELECTION) {
+            if (code == Qt::Key_Up || code == Qt::Key_Left)
+                return MoveInGroup(c, -1);
+            if (code == Qt::Key_Down || code == Qt::Key_Right)
+                return MoveInGroup(c, 1);
+        } else if (c->kind == KIND_AIRFRAME && c->callback != nullptr &&
+                   (enter || code == Qt::Key_Space)) {
+            if (!key->isAutoRepeat())
+                Raise(c, EVENT_LEFT_DOUBLE_CLICK);
+            return true;
+        }
+        return false;
+    }
+    if (code != Qt::Key_Escape && !enter)
+        return false;
+    for (auto &[handle, panel] : runtime.panels)
+        if (panel->widget == object) {
+            const QString name = panel->widget->property("closeButton").toString();
+            auto *button = name.isEmpty() ? nullptr
+                                          : panel->widget->findChild<QAbstractButton *>(name);
+            if (button == nullptr || !button->isEnabled())
+                return false;
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+    return false;
+}
+
+// A wheel turned over a ring that lacks the keyboard focus scrolls the page
+// around it instead of choosing another item (which would run the ring's
+// callback: a battery type changed while the pilot scrolls).
+bool PassWheelOn(QObject *object, QEvent *event)
+{
+    Control *c = ControlOf(object);
+    if (c == nullptr || c->kind != KIND_RING || c->widget->hasFocus())
+        return false;
+    for (QWidget *p = c->widget->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+            QApplication::sendEvent(area->viewport(), event);
+            break;
+        }
+    return true;
+}
+
 bool PanelEventFilter::eventFilter(QObject *object, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress)
+        return PanelKey(object, static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::Wheel)
+        return PassWheelOn(object, event);
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         for (auto &[handle, panel] : runtime.panels)
@@ -104,8 +176,14 @@ void ConnectEvents(Control *c)
         break;
     case KIND_NUMERIC:
         // Program writes block the widget's signals, so this is the operator.
+        if (auto *numeric = qobject_cast<NumericBox *>(w))
+            QObject::connect(numeric, &NumericBox::outOfRange, w, [owner, id](double typed) {
+                if (Control *live = Live(owner, id))
+                    ShowRangeNote(live, typed);
+            });
         QObject::connect(static_cast<QDoubleSpinBox *>(w), &QDoubleSpinBox::valueChanged, w,
-                         [owner, id](double value) {
+                         [owner, id, w](double value) {
+                             ClearNote(w);
                              if (Control *live = Live(owner, id)) {
                                  live->numericValue = float(value);
                                  live->dirty = false;

@@ -188,8 +188,15 @@ void TakeInitialState(Control *c, const QString &language)
     if (c->kind == KIND_INT_DISPLAY || c->kind == KIND_REAL_DISPLAY || c->kind == KIND_TEXT_DISPLAY) {
         // A display of fixed size takes new text without laying the whole
         // window out again, which would cost far more than the text itself.
+        // Its height fits Latin and Han text alike, whichever it starts with.
+        auto *display = static_cast<QLabel *>(w);
         w->ensurePolished();
-        w->setFixedSize(w->sizeHint().expandedTo(w->minimumSize()));
+        QSize size = w->sizeHint();
+        const QString initial = display->text();
+        display->setText(QStringLiteral("Ág国"));
+        size.setHeight(std::max(size.height(), w->sizeHint().height()));
+        display->setText(initial);
+        w->setFixedSize(size.expandedTo(w->minimumSize()));
     }
     switch (c->kind) {
     case KIND_SWITCH:
@@ -219,6 +226,7 @@ void TakeInitialState(Control *c, const QString &language)
         break;
     case KIND_RING: {
         auto *ring = static_cast<QComboBox *>(w);
+        ring->setFocusPolicy(Qt::StrongFocus);  // a passing wheel takes no focus
         const QStringList values =
             w->property("values").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int i = 0; i < ring->count(); ++i)
@@ -322,6 +330,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     panel->top = panel->handle;
     panel->widget = top.get();
     panel->closeQuits = top->property("closeQuits").toBool();
+    panel->resource = resource;
     std::vector<std::unique_ptr<Panel>> pages;
     std::map<QWidget *, Panel *> pageByWidget;
 
@@ -353,6 +362,8 @@ int LoadPanel(int parent, const char *fileName, int resource)
         if (!named)
             return UI_ERR_CALLBACK;  // a callback on a widget the program cannot address
     }
+
+    PrepareWindow(top.get());
 
     // Page handles of the tab controls, in page order.
     for (auto &[entry, w] : found) {
@@ -395,8 +406,13 @@ int LoadPanel(int parent, const char *fileName, int resource)
         runtime.panels[page->handle] = std::move(page);
     for (auto &[h, p] : runtime.panels)
         if (p->top == handle)
-            for (auto &[id, control] : p->controls)
+            for (auto &[id, control] : p->controls) {
                 ConnectEvents(control.get());
+                if (control->kind == KIND_SELECTION)
+                    UpdateGroupTabStop(control.get());
+                else if (control->kind == KIND_NUMERIC)
+                    DescribeRange(control.get());
+            }
     top.release()->setAttribute(Qt::WA_DeleteOnClose, false);
     return handle;
 }
@@ -407,6 +423,10 @@ int DisplayPanel(int panel)
     if (p == nullptr || p->widget.isNull())
         return UI_ERR_HANDLE;
     FlushDisplay();
+    if (!p->placed && p->top == panel) {
+        p->placed = true;
+        PlaceOnScreen(p);
+    }
     p->widget->show();
     p->widget->raise();
     p->widget->activateWindow();
@@ -418,6 +438,8 @@ int HidePanel(int panel)
     Panel *p = FindPanel(panel);
     if (p == nullptr || p->widget.isNull())
         return UI_ERR_HANDLE;
+    if (p->top == panel)
+        RememberPlace(p);
     p->widget->hide();
     return 0;
 }
@@ -428,6 +450,7 @@ int DiscardPanel(int panel)
     if (p == nullptr || p->top != panel)
         return UI_ERR_HANDLE;
     QPointer<QWidget> widget = p->widget;
+    RememberPlace(p);
     DestroyPanelRecords(panel);
     if (widget != nullptr) {
         widget->hide();

@@ -115,6 +115,9 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
         chosen = QString::fromStdString(answer);
     } else {
         QFileDialog dialog(PopupParent(), caption, directory);
+        // Qt's own dialog, whose texts follow the panels' language; a
+        // desktop's dialog would follow the desktop's.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         const bool saving = buttonLabel == VAL_SAVE_BUTTON;
         dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

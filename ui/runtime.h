@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -55,6 +56,8 @@ struct Panel {
     std::map<int, std::unique_ptr<Control>> controls;  // by control id
     std::map<int, std::vector<int>> pages;  // tab control id -> page handles
     bool closeQuits = false;
+    int resource = 0;              // panel resource number; 0 for a page
+    bool placed = false;           // given its place on the screen
 };
 
 struct Runtime {
@@ -68,6 +71,7 @@ struct Runtime {
     std::vector<std::pair<int, int>> dirty;  // (panel handle, control id)
     QTimer *flushTimer = nullptr;
     QObject *eventFilter = nullptr;  // the operator's double clicks and closes
+    std::map<int, QRect> places;   // resource -> the last place of its window
     bool quitRequested = false;
     int quitResult = 0;
 };
@@ -105,6 +109,25 @@ void ApplyVisible(Control *c);
 void ApplyDimmed(Control *c);
 // The value a numeric takes for `value`, inside its minimum and maximum.
 float Coerced(const Control &c, double value);
+
+// window.cpp
+// Scroll areas around the tab pages and the layouts the form names in
+// `scrolledLayouts`, at load.
+void PrepareWindow(QWidget *top);
+// Before the first show: size and place inside the screen's free area, as
+// the last window of the same resource had them if there was one.
+void PlaceOnScreen(Panel *panel);
+void RememberPlace(Panel *panel);  // a shown window that is hidden or discarded
+// The lit button of the selection's group is its one Tab stop.
+void UpdateGroupTabStop(Control *button);
+// Arrow keys in a group: focus and press the next (step 1) or previous
+// (-1) undimmed button.  False when there is none.
+bool MoveInGroup(Control *button, int step);
+// A numeric's tool tip: the form's text and the range in force.
+void DescribeRange(Control *c);
+// The note in the window's status line for `typed`, outside the range.
+void ShowRangeNote(Control *c, double typed);
+void ClearNote(QWidget *w);
 
 // events.cpp
 CtrlCallbackPtr LookUpCallback(const QString &name);

@@ -113,3 +113,34 @@ void UiTestRunFor(int ms);
 void UiTestRunInsideEventLoop(std::function<void()> fn);
 // Saves a picture of the panel's window to a PNG file; true on success.
 bool UiTestGrab(int panel, const std::string &path);
+
+// The window as laid out now.  Every fault of its layout, one line each:
+// two controls or labels that overlap, a control or label smaller than its
+// content needs (text cut), or one cut off by the window or a frame around
+// it.  What a scroll area hides is scrolled away, not cut.  Hidden widgets
+// and pages not on view count for nothing.
+std::vector<std::string> UiTestLayoutFaults(int panel);
+// Resizes the panel's window; reads its size and the screen's free area.
+void UiTestResizeWindow(int panel, int width, int height);
+void UiTestWindowGeometry(int panel, int *x, int *y, int *width, int *height);
+void UiTestScreenArea(int *x, int *y, int *width, int *height);
+// Presses `key` ("Tab", "Enter", "Space", "Escape", "Up", "Down", "Left",
+// "Right") in the control, which takes the focus first; control 0 sends it
+// to the window's focus.  -1 when there is no such control or key.
+int UiTestPressKey(int panel, int control, const std::string &key);
+// Presses Tab until the focus comes back where it started (at most 400
+// times) and gives the objectName of each widget it reached, in order.
+std::vector<std::string> UiTestTabWalk(int panel);
+// One step of the mouse wheel over the control, which keeps or lacks the
+// focus as it has it.
+int UiTestWheel(int panel, int control, int steps);
+std::string UiTestStatusLine(int panel);  // the window's status line
+// The diagram drawn at width x height: every pair of motors that touch,
+// and every motor that touches the front marker or the legend.
+std::vector<std::string> UiTestDiagramFaults(int panel, int control, int width, int height);
+// A text of Qt's own as Qt now shows it (its translation, if one is loaded).
+std::string UiTestQtText(const char *context, const char *text);
+// Where the control's widget lies in its window: x, y, width, height.
+void UiTestControlGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+// How wide `text` is drawn in the font of the control's label.
+int UiTestLabelTextWidth(int panel, int control, const std::string &text);

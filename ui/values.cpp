@@ -78,6 +78,8 @@ void ShowValue(Control *c)
     case KIND_SELECTION:
     case KIND_CHECKBOX:
         static_cast<QAbstractButton *>(w)->setChecked(c->intValue != 0);
+        if (c->kind == KIND_SELECTION)
+            UpdateGroupTabStop(c);
         break;
     case KIND_NUMERIC:
         if (auto *numeric = qobject_cast<NumericBox *>(w))
@@ -346,6 +348,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value)
         spin->setRange(c->minimum, c->maximum);
         c->numericValue = Coerced(*c, double(c->numericValue));
         ShowValue(c);
+        DescribeRange(c);
         return 0;
     });
 }

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -95,6 +96,7 @@ TimerCtrl::TimerCtrl(QWidget *parent) : QWidget(parent)
 AirframeView::AirframeView(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(48, 48);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AirframeView::setMixer(const int pitch[8], const int roll[8], const int yaw[8])
@@ -107,11 +109,10 @@ void AirframeView::setMixer(const int pitch[8], const int roll[8], const int yaw
 
 namespace {
 
-struct MotorMark {
-    int number;      // 1 to 8
-    double angle;    // radians, 0 = front, growing clockwise seen from above
-    bool clockwise;  // propeller's direction of rotation
-};
+// Gap between two drawn parts, in motor radii, and the widest motor for
+// the arm length (fewer motors may be drawn larger).
+constexpr double MOTOR_GAP = 0.25;
+constexpr double MOTOR_RATIO_FEW = 0.3, MOTOR_RATIO_MANY = 0.25;
 
 // Draws a circular arrow around `centre` showing the spin direction.
 void DrawSpinArrow(QPainter &painter, QPointF centre, double radius, bool clockwise,
@@ -139,7 +140,111 @@ void DrawSpinArrow(QPainter &painter, QPointF centre, double radius, bool clockw
     painter.drawPolygon(head);
 }
 
+// One motor before scaling: its arm's direction (radians, 0 = front,
+// clockwise seen from above) and its place across the arm among the
+// coaxial motors of that arm (0 alone, -0.5 and 0.5 for a pair...).
+struct MotorSlot {
+    int number;
+    double angle;
+    double across;
+    bool clockwise;
+};
+
+// Centre of a motor for arm length 1 and motor radius `ratio`; a coaxial
+// pair stands side by side across the arm, clear of each other.
+QPointF SlotCentre(const MotorSlot &slot, double ratio)
+{
+    const QPointF along(std::sin(slot.angle), -std::cos(slot.angle));
+    const QPointF tangent(std::cos(slot.angle), std::sin(slot.angle));
+    return along + tangent * (slot.across * ratio * (2 + MOTOR_GAP));
+}
+
+bool MotorsClear(const std::vector<MotorSlot> &motorSlots, double ratio)
+{
+    for (size_t i = 0; i < motorSlots.size(); ++i)
+        for (size_t j = i + 1; j < motorSlots.size(); ++j) {
+            const QPointF d = SlotCentre(motorSlots[i], ratio) - SlotCentre(motorSlots[j], ratio);
+            if (std::hypot(d.x(), d.y()) < ratio * (2 + MOTOR_GAP))
+                return false;
+        }
+    return true;
+}
+
 }  // namespace
+
+QRectF AirframeView::frontMarker() const
+{
+    const double side = std::min(width(), height());
+    const double markSize = side * 0.05;
+    const double top = (height() - side) / 2 + side * 0.01;
+    return {width() / 2.0 - markSize, top, 2 * markSize, markSize * 1.6};
+}
+
+QRectF AirframeView::legendBand() const
+{
+    const double side = std::min(width(), height());
+    if (side < 160 || !property("clockwiseText").isValid())
+        return {};
+    const double textHeight = QFontMetricsF(font()).height();
+    const double y = height() - side * 0.06;
+    const double top = y - std::max(side * 0.025, textHeight * 0.75);
+    return {0, top, double(width()), height() - top};
+}
+
+std::vector<AirframeView::MotorPlace> AirframeView::motorPlaces() const
+{
+    std::vector<MotorSlot> motorSlots;
+    for (int i = 0; i < 8; ++i) {
+        if (pitch_[i] == 0 && roll_[i] == 0 && yaw_[i] == 0)
+            continue;
+        // front (positive pitch) is up, right (positive roll) is right
+        motorSlots.push_back({i + 1, std::atan2(double(roll_[i]), double(pitch_[i])), 0, yaw_[i] > 0});
+    }
+    // Motors that share a direction are coaxial: side by side across the arm.
+    for (size_t i = 0; i < motorSlots.size(); ++i) {
+        std::vector<size_t> same;
+        for (size_t j = 0; j < motorSlots.size(); ++j)
+            if (std::abs(std::remainder(motorSlots[j].angle - motorSlots[i].angle, 2 * M_PI)) < 1e-6)
+                same.push_back(j);
+        for (size_t k = 0; k < same.size(); ++k)
+            if (same[k] == i)
+                motorSlots[i].across = double(k) - (same.size() - 1) / 2.0;
+    }
+    std::vector<MotorPlace> places;
+    if (motorSlots.empty())
+        return places;
+
+    // The largest motor (for arm length 1) at which no two motors touch.
+    double low = 0.02, high = motorSlots.size() > 6 ? MOTOR_RATIO_MANY : MOTOR_RATIO_FEW;
+    if (!MotorsClear(motorSlots, high)) {
+        for (int step = 0; step < 30; ++step) {
+            const double mid = (low + high) / 2;
+            (MotorsClear(motorSlots, mid) ? low : high) = mid;
+        }
+        high = low;
+    }
+    const double ratio = high;
+
+    // The arm length at which the outermost motor stays clear of the front
+    // marker above, the legend below and the edges.
+    const double side = std::min(width(), height());
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double gap = std::max(1.5, side * 0.02);
+    double room = side / 2 - gap;
+    room = std::min(room, centre.y() - frontMarker().bottom() - gap);
+    if (const QRectF legend = legendBand(); !legend.isEmpty())
+        room = std::min(room, legend.top() - centre.y() - gap);
+    double reach = 0;  // farthest motor edge for arm length 1
+    for (const MotorSlot &slot : motorSlots) {
+        const QPointF at = SlotCentre(slot, ratio);
+        reach = std::max(reach, std::hypot(at.x(), at.y()) + ratio);
+    }
+    const double armLength = std::max(0.0, room) / reach;
+    for (const MotorSlot &slot : motorSlots)
+        places.push_back({slot.number, centre + SlotCentre(slot, ratio) * armLength,
+                          ratio * armLength, slot.clockwise});
+    return places;
+}
 
 void AirframeView::paintEvent(QPaintEvent *)
 {
@@ -147,80 +252,56 @@ void AirframeView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const bool large = side >= 160;
-
-    std::vector<MotorMark> motors;
-    for (int i = 0; i < 8; ++i) {
-        if (pitch_[i] == 0 && roll_[i] == 0 && yaw_[i] == 0)
-            continue;
-        // front (positive pitch) is up, right (positive roll) is right
-        motors.push_back({i + 1, std::atan2(double(roll_[i]), double(pitch_[i])), yaw_[i] > 0});
-    }
+    const std::vector<MotorPlace> motors = motorPlaces();
     if (motors.empty())
         return;
-
-    const double armLength = side * (large ? 0.33 : 0.34);
-    const double motorRadius = side * (motors.size() > 6 ? 0.085 : 0.1);
     const QColor armColor(0x55, 0x5d, 0x66);
     const QColor clockwiseColor(0x1f, 0x6f, 0xd1), counterColor(0xd9, 0x6c, 0x1a);
 
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().highlight().color(), 1.5, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+
     // front marker
+    const QRectF mark = frontMarker();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xc0, 0x30, 0x30));
-    const double markSize = side * 0.05;
-    painter.drawPolygon(QPolygonF({QPointF(centre.x(), side * 0.01 + (height() - side) / 2),
-                                   QPointF(centre.x() - markSize, side * 0.01 + markSize * 1.6 + (height() - side) / 2),
-                                   QPointF(centre.x() + markSize, side * 0.01 + markSize * 1.6 + (height() - side) / 2)}));
+    painter.drawPolygon(QPolygonF({QPointF(mark.center().x(), mark.top()), mark.bottomLeft(),
+                                   mark.bottomRight()}));
 
-    // group coaxial motors: same direction
-    std::vector<std::vector<MotorMark>> arms;
-    for (const MotorMark &motor : motors) {
-        auto same = std::find_if(arms.begin(), arms.end(), [&](const auto &arm) {
-            return std::abs(std::remainder(arm.front().angle - motor.angle, 2 * M_PI)) < 1e-6;
-        });
-        if (same == arms.end())
-            arms.push_back({motor});
-        else
-            same->push_back(motor);
-    }
-
-    painter.setPen(QPen(armColor, std::max(2.0, side * 0.035), Qt::SolidLine, Qt::RoundCap));
-    for (const auto &arm : arms) {
-        const double a = arm.front().angle;
-        painter.drawLine(centre, centre + QPointF(std::sin(a), -std::cos(a)) * armLength);
-    }
+    // arms: from the hub to the middle of each arm's motors
+    const double motorRadius = motors.front().radius;
+    painter.setPen(QPen(armColor, std::max(2.0, motorRadius * 0.35), Qt::SolidLine, Qt::RoundCap));
+    for (const MotorPlace &motor : motors)
+        painter.drawLine(centre, motor.centre);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x33, 0x3a, 0x42));
-    painter.drawEllipse(centre, side * 0.09, side * 0.09);
+    const double hub = std::min(side * 0.09, motorRadius);
+    painter.drawEllipse(centre, hub, hub);
 
     QFont numberFont = font();
     numberFont.setBold(true);
     numberFont.setPixelSize(std::max(7, int(motorRadius * 0.9)));
     painter.setFont(numberFont);
-    for (const auto &arm : arms) {
-        const double a = arm.front().angle;
-        const QPointF end = centre + QPointF(std::sin(a), -std::cos(a)) * armLength;
-        const QPointF tangent(std::cos(a), std::sin(a));
-        for (size_t k = 0; k < arm.size(); ++k) {
-            const double offset = (double(k) - (arm.size() - 1) / 2.0) * motorRadius * 1.9;
-            const QPointF at = end + tangent * offset;
-            const QColor color = arm[k].clockwise ? clockwiseColor : counterColor;
-            painter.setPen(QPen(color.darker(130), 1));
-            painter.setBrush(color.lighter(185));
-            painter.drawEllipse(at, motorRadius, motorRadius);
-            DrawSpinArrow(painter, at, motorRadius * 0.72, arm[k].clockwise, color.darker(110));
-            if (motorRadius >= 6) {
-                painter.setPen(QColor(0x10, 0x10, 0x10));
-                painter.drawText(QRectF(at.x() - motorRadius, at.y() - motorRadius,
-                                        2 * motorRadius, 2 * motorRadius),
-                                 Qt::AlignCenter, QString::number(arm[k].number));
-            }
+    for (const MotorPlace &motor : motors) {
+        const QColor color = motor.clockwise ? clockwiseColor : counterColor;
+        painter.setPen(QPen(color.darker(130), 1));
+        painter.setBrush(color.lighter(185));
+        painter.drawEllipse(motor.centre, motor.radius, motor.radius);
+        DrawSpinArrow(painter, motor.centre, motor.radius * 0.72, motor.clockwise,
+                      color.darker(110));
+        if (motor.radius >= 6) {
+            painter.setPen(QColor(0x10, 0x10, 0x10));
+            painter.drawText(QRectF(motor.centre.x() - motor.radius, motor.centre.y() - motor.radius,
+                                    2 * motor.radius, 2 * motor.radius),
+                             Qt::AlignCenter, QString::number(motor.number));
         }
     }
-    if (large && property("clockwiseText").isValid()) {
+    if (!legendBand().isEmpty()) {
         // legend: colour and arrow of each direction, texts from the form
-        QFont legendFont = font();
-        painter.setFont(legendFont);
+        painter.setFont(font());
         const double y = height() - side * 0.06;
         const double r = side * 0.025;
         DrawSpinArrow(painter, QPointF(side * 0.06, y), r, true, clockwiseColor);
@@ -234,6 +315,7 @@ void AirframeView::paintEvent(QPaintEvent *)
 
 NumericBox::NumericBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);  // not WheelFocus: a wheel passing over takes nothing
     // textEdited comes from the operator's keys only, never from setValue.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { edited_ = false; });
@@ -267,6 +349,56 @@ QString NumericBox::textFromValue(double value) const
     if (!isGroupSeparatorShown())
         text.remove(locale().groupSeparator());
     return text;
+}
+
+QString NumericBox::shortText(double value) const
+{
+    QString text = locale().toString(value, 'f', shownDecimals_);
+    if (shownDecimals_ > 1)
+        while (text.endsWith(QLatin1Char('0')) &&
+               text.indexOf(locale().decimalPoint()) < text.size() - 2)
+            text.chop(1);
+    return text + suffix();
+}
+
+bool NumericBox::typedNumber(const QString &text, double *number) const
+{
+    QString bare = text;
+    if (!prefix().isEmpty() && bare.startsWith(prefix()))
+        bare.remove(0, prefix().size());
+    if (!suffix().isEmpty() && bare.endsWith(suffix()))
+        bare.chop(suffix().size());
+    bool ok = false;
+    *number = locale().toDouble(bare.trimmed(), &ok);
+    return ok && std::isfinite(*number);
+}
+
+QValidator::State NumericBox::validate(QString &text, int &pos) const
+{
+    const QValidator::State state = QDoubleSpinBox::validate(text, pos);
+    double number = 0;
+    // Above the maximum is refused key by key by the spin box; the pilot
+    // would see a key do nothing.  Let it be typed and told on finishing.
+    if (state == QValidator::Invalid && typedNumber(text, &number) && number > maximum())
+        return QValidator::Intermediate;
+    return state;
+}
+
+void NumericBox::fixup(QString &text) const
+{
+    double number = 0;
+    if (typedNumber(text, &number) && (number < minimum() || number > maximum()))
+        emit outOfRange(number);
+    QDoubleSpinBox::fixup(text);
+}
+
+void NumericBox::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();  // goes on to the scroll area around the page
+        return;
+    }
+    QDoubleSpinBox::wheelEvent(event);
 }
 
 MarkFrame::MarkFrame(QWidget *target) : QWidget(target->parentWidget()), target_(target)

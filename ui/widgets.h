@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 // On/off switch: a sliding knob in a track, with the button's text beside.
 class OnOffSwitch : public QAbstractButton {
     Q_OBJECT
@@ -56,12 +58,33 @@ private:
 // from the motor-mixing coefficients: a motor lies in the direction of its
 // (roll, pitch) pair; a positive yaw coefficient means clockwise.  Motors
 // that share a direction are coaxial and drawn side by side.
+//
+// The drawing keeps every motor clear of every other and of the front
+// marker (and of the legend, when one is drawn) at any size: the arm length
+// and motor size follow from the closest pair of motors and the room the
+// marker leaves.  It takes the keyboard focus, so that a pilot without a
+// mouse reaches it (the panel runtime turns Enter and Space into the
+// double click that opens the large diagram).
 class AirframeView : public QWidget {
     Q_OBJECT
 public:
     explicit AirframeView(QWidget *parent = nullptr);
     void setMixer(const int pitch[8], const int roll[8], const int yaw[8]);
     QSize sizeHint() const override { return {72, 72}; }
+
+    // Where the drawing puts one motor: its number and circle.
+    struct MotorPlace {
+        int number;
+        QPointF centre;
+        double radius;
+        bool clockwise;
+    };
+    // The motors as drawn at the widget's current size.
+    std::vector<MotorPlace> motorPlaces() const;
+    // The front marker's bounding box at the current size.
+    QRectF frontMarker() const;
+    // The band the legend takes at the bottom; empty when none is drawn.
+    QRectF legendBand() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +99,12 @@ private:
 // so that what the operator types reaches the program unrounded.  Only text
 // the operator edited is read back: Enter or leaving the field with the
 // shown (rounded) text untouched keeps the finer value as it was.
+//
+// A number typed beyond the limits is not taken: the field goes back to the
+// value it held, and outOfRange tells what was typed, so that the window
+// can say why.  Numbers above the maximum can be typed for the same reason
+// (a plain spin box would swallow the key).  The wheel changes the value
+// only while the field has the keyboard focus; otherwise it scrolls the page.
 class NumericBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
@@ -85,10 +114,25 @@ public:
     void keepFinerThanShown();
     // Puts a value written by the program; a pending edit is dropped.
     void showValue(double value);
+    // `value` as the field shows it, without the zeros after the first
+    // decimal that add nothing ("10.0", "7.47"), and with its unit.
+    QString shortText(double value) const;
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &text, int &pos) const override;
+    void fixup(QString &text) const override;
+
+signals:
+    // The operator finished an entry of `typed`, which lies outside the limits.
+    void outOfRange(double typed) const;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The number in `text` without prefix and suffix; false when there is none.
+    bool typedNumber(const QString &text, double *number) const;
+
     int shownDecimals_ = 2;
     bool edited_ = false;  // the operator changed the text since it was last read
 };

@@ -236,7 +236,7 @@
     </message>
     <message>
         <source>Stick range</source>
-        <translation>遥控器行程校准</translation>
+        <translation>行程校准</translation>
     </message>
     <message>
         <source>Stick centre</source>
@@ -305,10 +305,6 @@
     <message>
         <source>Airframe</source>
         <translation>机架类型</translation>
-    </message>
-    <message>
-        <source>Double-click for a larger diagram</source>
-        <translation>双击查看大图</translation>
     </message>
     <message>
         <source>Quad X</source>
@@ -603,14 +599,6 @@
         <translation>GPS 周内时间（毫秒）</translation>
     </message>
     <message>
-        <source>Day</source>
-        <translation>天</translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>小时</translation>
-    </message>
-    <message>
         <source>Minute</source>
         <translation>分钟</translation>
     </message>
@@ -689,10 +677,6 @@
     <message>
         <source>Save file…</source>
         <translation>保存文件…</translation>
-    </message>
-    <message>
-        <source>Factory settings</source>
-        <translation>恢复出厂设置</translation>
     </message>
     <message>
         <source>Verify</source>
@@ -889,6 +873,150 @@
     <message>
         <source>Recording</source>
         <translation>记录状态</translation>
+    </message>
+    <message>
+        <source>Range: %1 to %2</source>
+        <translation>范围：%1 至 %2</translation>
+    </message>
+    <message>
+        <source>%1 is below the minimum %2</source>
+        <translation>%1 低于最小值 %2</translation>
+    </message>
+    <message>
+        <source>%1 is above the maximum %2</source>
+        <translation>%1 高于最大值 %2</translation>
+    </message>
+    <message>
+        <source>Reverses this channel: sent with the channel reverse calibration; while checked the monitor shows the stick reversed</source>
+        <translation>反转此通道：随正反舵校准发送；勾选时监控页显示反转后的摇杆值</translation>
+    </message>
+    <message>
+        <source>Calibration state</source>
+        <translation>校准状态</translation>
+    </message>
+    <message>
+        <source>Whether the calibration named beside it is running or finished</source>
+        <translation>旁边所示的校准正在进行还是已经完成</translation>
+    </message>
+    <message>
+        <source>Compass calibration: once it runs, rotate the aircraft slowly through every axis</source>
+        <translation>罗盘校准：开始后，请缓慢地绕每个轴旋转飞行器</translation>
+    </message>
+    <message>
+        <source>Stick range calibration: move both sticks to the ends of their travel, then follow the prompt</source>
+        <translation>行程校准：把两个摇杆拨到行程的尽头，然后按提示操作</translation>
+    </message>
+    <message>
+        <source>Stick centre calibration: leave both sticks at their centre</source>
+        <translation>中点校准：让两个摇杆停在中点</translation>
+    </message>
+    <message>
+        <source>Channel reverse calibration: check the channels to reverse first; they are sent with it</source>
+        <translation>正反舵校准：先勾选要反转的通道，它们随校准一起发送</translation>
+    </message>
+    <message>
+        <source>Calibration instruction</source>
+        <translation>校准说明</translation>
+    </message>
+    <message>
+        <source>Double-click, or press Enter or Space, for a larger diagram</source>
+        <translation>双击或按回车键、空格键查看大图</translation>
+    </message>
+    <message>
+        <source>Airframe type written to the controller with the configuration</source>
+        <translation>随配置写入飞控的机架类型</translation>
+    </message>
+    <message>
+        <source>Receiver type written to the controller with the configuration</source>
+        <translation>随配置写入飞控的接收机类型</translation>
+    </message>
+    <message>
+        <source>Failsafe mode written to the controller with the configuration</source>
+        <translation>随配置写入飞控的失控保护模式</translation>
+    </message>
+    <message>
+        <source>Battery type: sets the voltage range and the default warning and landing voltages</source>
+        <translation>电池类型：设定电压范围以及默认的报警电压和降落电压</translation>
+    </message>
+    <message>
+        <source>%1 is below the minimum %2 for this battery type</source>
+        <translation>%1 低于此电池类型的最低值 %2</translation>
+    </message>
+    <message>
+        <source>%1 is above the maximum %2 for this battery type</source>
+        <translation>%1 高于此电池类型的最高值 %2</translation>
+    </message>
+    <message>
+        <source>Battery voltage at which the controller warns of a low battery, in volts</source>
+        <translation>飞控发出低电压报警时的电池电压，单位为伏</translation>
+    </message>
+    <message>
+        <source>Battery voltage at which the controller lands the aircraft by itself, in volts</source>
+        <translation>飞控自动降落时的电池电压，单位为伏</translation>
+    </message>
+    <message>
+        <source>Further controller setting, a whole number written with the configuration</source>
+        <translation>其他飞控设定值，整数，随配置写入</translation>
+    </message>
+    <message>
+        <source>Attitude control gain, in steps of 0.01</source>
+        <translation>姿态控制感度，步长 0.01</translation>
+    </message>
+    <message>
+        <source>Height control gain, in steps of 0.01</source>
+        <translation>高度控制感度，步长 0.01</translation>
+    </message>
+    <message>
+        <source>GPS position control gain, in steps of 0.01</source>
+        <translation>GPS 定位控制感度，步长 0.01</translation>
+    </message>
+    <message>
+        <source>Horizontal velocity limit, in steps of 0.1</source>
+        <translation>水平速度限制，步长 0.1</translation>
+    </message>
+    <message>
+        <source>Vertical velocity limit, in steps of 0.1</source>
+        <translation>垂直速度限制，步长 0.1</translation>
+    </message>
+    <message>
+        <source>Gimbal roll gain, in steps of 0.01</source>
+        <translation>云台横滚感度，步长 0.01</translation>
+    </message>
+    <message>
+        <source>Gimbal pitch gain, in steps of 0.01</source>
+        <translation>云台俯仰感度，步长 0.01</translation>
+    </message>
+    <message>
+        <source>Further controller setting A, a whole number written with the configuration</source>
+        <translation>其他飞控设定值 A，整数，随配置写入</translation>
+    </message>
+    <message>
+        <source>Further controller setting B, a whole number written with the configuration</source>
+        <translation>其他飞控设定值 B，整数，随配置写入</translation>
+    </message>
+    <message>
+        <source>Day (UTC+8)</source>
+        <translation>天 (UTC+8)</translation>
+    </message>
+    <message>
+        <source>Hour (UTC+8)</source>
+        <translation>小时 (UTC+8)</translation>
+    </message>
+    <message>
+        <source>Opens or closes the USB link to the controller</source>
+        <translation>打开或关闭与飞控的 USB 连接</translation>
+    </message>
+    <message>
+        <source>Shows the factory configuration on the pages and writes it to the controller</source>
+        <translation>在页面上显示出厂配置并写入飞控</translation>
+    </message>
+    <message>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Language of the interface; switching closes the link to the controller</source>
+        <translation>界面语言；切换时断开与飞控的连接</translation>
     </message>
 </context>
 </TS>
