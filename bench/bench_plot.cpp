@@ -137,6 +137,8 @@ void StopRecordingSwitch()
         UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH);
 }
 
+enum { PICTURE_WIDTH = 1210, PICTURE_HEIGHT = 890 };
+
 void TakePictures(const std::string &dir)
 {
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
@@ -146,6 +148,8 @@ void TakePictures(const std::string &dir)
             return;
         ShowPlotSettings();
         DisplayPanel(MAIN_PANEL);
+        // The whole page without scrolling, whatever the screen.
+        UiTestResizeWindow(MAIN_PANEL, PICTURE_WIDTH, PICTURE_HEIGHT);
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
         SetConnected(true);
         UiTestRunFor(1000);
