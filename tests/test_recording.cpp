@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -187,6 +189,28 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingWithAMessage)
     FrameAt(10, RealTime({{0, 2}}));
     EXPECT_TRUE(UiTestPopups().empty());
     EXPECT_EQ(Com.connected, 1);
+}
+
+TEST_F(RecordingTest, AFileThatStopsGrowingKeepsWhatReachedIt)
+{
+    // The file may grow only to the header and ten bytes more, as on a disk
+    // that fills up during the recording.
+    const std::string path = dir + "/flight.csv";
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited = {rlim_t(sizeof ENGLISH_HEADER - 1 + 10), saved.rlim_max};
+    RecordInto(path);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FrameAt(10, RealTime({{0, 1}}));
+    now += RECORD_FLUSH_MS;
+    ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Switch(), 0);
+    ASSERT_EQ(UiTestPopups().size(), 1u);
+    EXPECT_EQ(UiTestPopups()[0].text.rfind("Recording stopped: ", 0), 0u);
+    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
 }
 
 TEST_F(RecordingTest, UnpluggingEndsTheRecordingWithEveryFrameInTheFile)
