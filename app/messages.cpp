@@ -2,7 +2,13 @@
 #include "app/messages.h"
 
 #include "app/panelset.h"
+#include "ui/panels.h"
 #include "ui/ui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
 
 const MessageText MessageTable[MSG_COUNT] = {
     /* MSG_DEVICE_OPEN_FAILED */ {"USB", "Unable to open device！", "USB", "不能打开设备！"},
@@ -56,6 +62,32 @@ const MessageText MessageTable[MSG_COUNT] = {
         "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
 };
 
+MessageMemoryRecord MessageMemory;
+uint32_t MessagesShown;
+
+void ResetMessageRecords(void)
+{
+    MessageMemory = MessageMemoryRecord{};
+    MessagesShown = 0;
+}
+
+static int64_t SteadyClockMs(void)
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t (*MessageClock)(void) = SteadyClockMs;
+
+// The messages whose identical repeats may go unshown: only the controller
+// brings them, and a repeat tells the operator nothing new.
+static const MessageId QUIET_REPEATS[] = {MSG_CALIBRATION_FINISHED, MSG_WRITE_SUCCESSFUL,
+                                          MSG_RESET_SYSTEM, MSG_FIRMWARE_TOO_OLD};
+
+// The tool tip of LINK_STATS, by language: the repeats not shown.
+static const char *const REPEATS_ENGLISH = "Repeated messages not shown: %u";
+static const char *const REPEATS_CHINESE = "未显示的重复消息：%u";
+
 static const char *Title(const MessageText &message)
 {
     return LanguageSetting == LANGUAGE_ENGLISH ? message.englishTitle : message.chineseTitle;
@@ -66,22 +98,66 @@ static const char *Text(const MessageText &message)
     return LanguageSetting == LANGUAGE_ENGLISH ? message.englishText : message.chineseText;
 }
 
+static bool IsQuietRepeat(MessageId id)
+{
+    const bool mayGoUnshown = std::find(std::begin(QUIET_REPEATS), std::end(QUIET_REPEATS), id) !=
+                              std::end(QUIET_REPEATS);
+    if (!mayGoUnshown || MessageMemory.lastShown != id || MessageMemory.lastLanguage != LanguageSetting ||
+        MessageMemory.operatorActions != OperatorActionCount())
+        return false;
+    const int64_t sinceDismissal = MessageClock() - MessageMemory.lastDismissedMs;
+    return sinceDismissal >= 0 && sinceDismissal <= REPEAT_QUIET_MS;
+}
+
+// Counts a repeat left unshown and puts the count into LINK_STATS' tool tip.
+static void CountRepeat(void)
+{
+    MessageMemory.repeatsNotShown++;
+    char text[96];
+    std::snprintf(text, sizeof text, LanguageSetting == LANGUAGE_ENGLISH ? REPEATS_ENGLISH : REPEATS_CHINESE,
+                  unsigned(MessageMemory.repeatsNotShown));
+    SetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, text);
+}
+
+// Notes message `id` as the one last shown, just dismissed.  Every path
+// that shows a message ends here, so that a repeat is measured against
+// whatever the operator saw last.
+static void RememberShown(MessageId id)
+{
+    MessageMemory.lastShown = id;
+    MessageMemory.lastLanguage = LanguageSetting;
+    MessageMemory.lastDismissedMs = MessageClock();
+    MessageMemory.operatorActions = OperatorActionCount();
+    MessagesShown++;
+}
+
+bool ShowMessage(MessageId id)
+{
+    if (IsQuietRepeat(id)) {
+        CountRepeat();
+        return false;
+    }
+    MessagePopup(Title(MessageTable[id]), Text(MessageTable[id]));
+    RememberShown(id);
+    return true;
+}
+
 void ShowMessageWithDetails(MessageId id, const std::string &details)
 {
     const std::string text = std::string(Text(MessageTable[id])) + "\n" + details;
     MessagePopup(Title(MessageTable[id]), text.c_str());
+    RememberShown(id);
 }
 
 int AskQuestion(MessageId id)
 {
-    return ConfirmPopup(Title(MessageTable[id]), Text(MessageTable[id]));
+    const int answer = ConfirmPopup(Title(MessageTable[id]), Text(MessageTable[id]));
+    RememberShown(id);
+    return answer;
 }
 
-void ShowMessage(MessageId id)
+void ResetMessageRepeats(int mainPanel)
 {
-    const MessageText &message = MessageTable[id];
-    if (LanguageSetting == LANGUAGE_ENGLISH)
-        MessagePopup(message.englishTitle, message.englishText);
-    else
-        MessagePopup(message.chineseTitle, message.chineseText);
+    MessageMemory.repeatsNotShown = 0;
+    SetCtrlAttribute(mainPanel, LINK_STATS, ATTR_TOOLTIP_TEXT, "");
 }

@@ -3,6 +3,7 @@
 // otherwise.  To add a message: add its id and its row in messages.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum MessageId {
@@ -43,13 +44,60 @@ struct MessageText {
 
 extern const MessageText MessageTable[MSG_COUNT];
 
-// Shows message `id` as a modal pop-up in the language of LanguageSetting
-// (2 English, anything else Chinese) and returns when it is dismissed.
-void ShowMessage(MessageId id);
+// A controller that repeats itself must not bury the window in message
+// boxes.  A message that only the controller brings and that says nothing
+// new when repeated (the acknowledgements MSG_CALIBRATION_FINISHED,
+// MSG_WRITE_SUCCESSFUL, MSG_RESET_SYSTEM and MSG_FIRMWARE_TOO_OLD) is not
+// shown again when it is the same message, in the same language, as the one
+// last shown, no operator action (OperatorActionCount) came between, and it
+// arrives within REPEAT_QUIET_MS of that one's dismissal, by MessageClock.
+// It is counted instead, and the count is the tool tip of LINK_STATS, e.g.
+// "Repeated messages not shown: 62" or "未显示的重复消息：62".  Every other
+// message, the first of each kind and any message after an operator action
+// is always shown.
+enum { REPEAT_QUIET_MS = 2000 };
 
-// Shows message `id` with `details` on the lines below its text.
+// What the message layer remembers; MessageMemoryRecord{} is the state at
+// start, nothing shown yet.
+struct MessageMemoryRecord {
+    int lastShown = MSG_COUNT;          // MessageId last shown; MSG_COUNT: none
+    uint8_t lastLanguage = 0;           // LanguageSetting it was shown in
+    int64_t lastDismissedMs = 0;        // MessageClock() when it was dismissed
+    unsigned long operatorActions = 0;  // OperatorActionCount() then
+    uint32_t repeatsNotShown = 0;       // repeats not shown since ResetMessageRepeats
+};
+
+extern MessageMemoryRecord MessageMemory;
+
+// MessageMemory and MessagesShown back to their state at start
+// (MessageClock stays).  For test set-up only; the program never forgets
+// what it showed.
+void ResetMessageRecords(void);
+
+// Milliseconds of a steady clock; defaults to the monotonic clock, and a
+// test may replace it.
+extern int64_t (*MessageClock)(void);
+
+// Shows message `id` as a modal pop-up in the language of LanguageSetting
+// (2 English, anything else Chinese) and returns when it is dismissed:
+// true.  A repeat left unshown by the rule above returns false at once,
+// counted, with the tool tip of LINK_STATS on MAIN_PANEL brought up to date.
+bool ShowMessage(MessageId id);
+
+// Shows message `id` with `details` on the lines below its text; always
+// shown (the details make each one new), and remembered as the last shown.
 void ShowMessageWithDetails(MessageId id, const std::string &details);
 
 // Asks message `id` as a Yes/No question (ConfirmPopup) in the language of
-// LanguageSetting; returns 1 for Yes, 0 for No.
+// LanguageSetting; returns 1 for Yes, 0 for No.  Always asked, and
+// remembered as the last message shown.
 int AskQuestion(MessageId id);
+
+// Messages shown since the program started; the receive loop compares it
+// before and after handling a frame to know whether the frame brought one.
+// A repeat left unshown does not count.
+extern uint32_t MessagesShown;
+
+// Starts the count of repeats not shown afresh and empties the tool tip of
+// LINK_STATS on `mainPanel`; the link statistics start afresh with it.
+void ResetMessageRepeats(int mainPanel);

@@ -4,6 +4,8 @@
 #include "app/callbacks.h"
 #include "ui/ui.h"
 
+#include <cstdio>
+
 int ProgramMain(int argc, char *argv[])
 {
     (void)argc;  // no command-line options; argv goes to the runtime only
@@ -12,8 +14,11 @@ int ProgramMain(int argc, char *argv[])
         return -1;
     LanguageSetting = SoftwareConfigCheck() == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH
                                                                  : LANGUAGE_CHINESE;
-    if (LoadPanelSet() < 0)
+    if (LoadPanelSet() < 0) {
+        // Nothing is shown; the one line says which file is at fault.
+        std::fprintf(stderr, "rotordesk: cannot load the user interface: %s\n", LoadPanelFailure());
         return -1;
+    }
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

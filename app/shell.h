@@ -10,6 +10,7 @@
 #include "app/preference.h"  // PreferencePath, SoftwareConfigCheck, SoftwareConfigWrite
 
 // Start-up: returns the program's exit status, 0 after a normal end, -1
-// when the runtime cannot start or a panel cannot be loaded (then nothing
-// is shown).
+// when the runtime cannot start or a panel cannot be loaded.  Then nothing
+// is shown and one line on standard error says why: the runtime's own line,
+// or "rotordesk: cannot load the user interface: " and LoadPanelFailure().
 int ProgramMain(int argc, char *argv[]);

@@ -10,11 +10,13 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace {
@@ -27,6 +29,8 @@ constexpr char LOAD_PROPOSED_FILE[] = "*.cfg";
 constexpr char LOAD_FILTER[] = "*.cfg";
 
 #ifndef _WIN32
+constexpr unsigned USER_DIRS_MAX_SIZE = 65536;
+
 bool IsDirectory(const std::string &path)
 {
     std::error_code ignored;
@@ -44,7 +48,15 @@ std::string DocumentsDirectory(const std::string &home)
         config = home + "/.config";
     else
         return {};
-    std::ifstream in(config + "/user-dirs.dirs");
+    // Read through the runtime's file functions, which open only a regular
+    // file and never wait; a real user-dirs.dirs is a few hundred bytes.
+    std::string text(USER_DIRS_MAX_SIZE, '\0');
+    const int file = CVI_OpenFile((config + "/user-dirs.dirs").c_str(), VAL_READ_ONLY,
+                                  VAL_OPEN_AS_IS, VAL_ASCII);
+    const int got = file < 0 ? 0 : CVI_ReadFile(file, text.data(), USER_DIRS_MAX_SIZE);
+    CVI_CloseFile(file);
+    text.resize(size_t(std::max(got, 0)));
+    std::istringstream in(text);
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     std::string line, found;
     while (std::getline(in, line)) {
@@ -125,18 +137,23 @@ void CaptureSettings()
 }
 
 // Writes the record over the first 272 bytes of `path`; true when all were
-// written and the file closed cleanly.
+// written and the file closed cleanly.  A file that this save created and
+// could not fill is removed again; one that was there before stays.
 bool WriteSettingsFile(const char *path)
 {
     uint8_t bytes[SETTINGS_RECORD_SIZE];
     EncodeSettingsRecord(Para, bytes);
-    Stream = CVI_OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY);
+    int created = 0;
+    Stream = CVI_OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY, &created);
     if (Stream < 0)
         return false;
     const int written =
         CVI_WriteFile(Stream, reinterpret_cast<const char *>(bytes), SETTINGS_RECORD_SIZE);
     const int closed = CVI_CloseFile(Stream);
-    return written == SETTINGS_RECORD_SIZE && closed == 0;
+    const bool saved = written == SETTINGS_RECORD_SIZE && closed == 0;
+    if (!saved && created)
+        std::remove(path);
+    return saved;
 }
 
 // Reads the first 272 bytes of `path` into `bytes`.  Returns the number of

@@ -16,7 +16,12 @@
 // dialog leaves Para so filled and touches no file.  The file is opened
 // without truncation: its first 272 bytes are replaced and any later bytes
 // stay.  A file that cannot be opened, or does not take all 272 bytes,
-// brings MSG_SETTINGS_NOT_SAVED; a good save shows nothing.
+// brings MSG_SETTINGS_NOT_SAVED; a good save shows nothing.  A file that
+// the failed save itself created is removed again; one that was there
+// before is neither removed nor truncated.
+//
+// Only a regular file is read or written, and opening never waits: a FIFO,
+// a device or a folder is a file that cannot be opened.
 //
 // Load: asks for a file and reads its first 272 bytes (later bytes are
 // ignored).  Only a complete record is used: a file that cannot be opened

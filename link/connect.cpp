@@ -63,4 +63,5 @@ void ResetLinkStats(int mainPanel)
 {
     LinkStats = LinkStatsRecord{};
     SetCtrlVal(mainPanel, LINK_STATS, "");
+    ResetMessageRepeats(mainPanel);
 }

@@ -26,7 +26,8 @@ ROTORDESK_CALLBACK(ComConfig);
 // to call while disconnected.
 void Disconnect(int mainPanel);
 
-// Starts the link statistics afresh and empties LINK_STATS on `mainPanel`.
-// Disconnect calls it, so the display is empty while disconnected and the
-// counts begin again with the next connection.
+// Starts the link statistics afresh and empties LINK_STATS on `mainPanel`,
+// its tool tip with the count of repeated messages not shown included
+// (ResetMessageRepeats).  Disconnect calls it, so the display is empty while
+// disconnected and the counts begin again with the next connection.
 void ResetLinkStats(int mainPanel);

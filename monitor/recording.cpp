@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 RecordingRecord Recording = {-1, 0, 0, 0, {}};
@@ -400,6 +401,13 @@ bool ParseInteger(const std::string &text, long long *value)
 int ReadRecording(const char *path, std::vector<RecordedFrame> *frames, std::string *error)
 {
     frames->clear();
+    // A pipe or a device would hold start-up up (or forever); only a file
+    // is a recording.
+    std::error_code status;
+    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+        *error = std::string(path) + ": not a regular file";
+        return 0;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = std::string("cannot open the recording ") + path;

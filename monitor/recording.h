@@ -94,5 +94,6 @@ struct RecordedFrame {
 // raw_ column (in any order, other columns are ignored), each line must
 // give them as whole numbers in their field's range, times never falling.
 // Returns 1 with every frame in *frames, or 0 with one line of reason in
-// *error (nothing missing, unreadable, a bad line and its number, no frames).
+// *error (missing, not a regular file, unreadable, not a recording, a bad
+// line and its number, no frames).
 int ReadRecording(const char *path, std::vector<RecordedFrame> *frames, std::string *error);

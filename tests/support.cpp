@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -105,3 +110,36 @@ void ExpectOnePopup(const std::string &title, const std::string &text)
     EXPECT_EQ(UiTestPopups()[0].title, title);
     EXPECT_EQ(UiTestPopups()[0].text, text);
 }
+
+FifoGuard::FifoGuard(const std::string &path, const std::vector<uint8_t> &rescue)
+    : path_(path), rescue_(rescue)
+{
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    watcher_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopping_; }))
+            return;
+        // Opening for writing without waiting succeeds only while a reader
+        // holds the FIFO open: the program is waiting in it.
+        while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+            const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t written = write(fd, rescue_.data(), rescue_.size());
+            (void)written;  // the reader goes on at the FIFO's end either way
+            close(fd);
+        }
+    });
+}
+
+FifoGuard::~FifoGuard()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    watcher_.join();
+    unlink(path_.c_str());
+}
+

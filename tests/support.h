@@ -3,8 +3,11 @@
 // files.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Starts the runtime once per test program (offscreen), installs the
@@ -14,7 +17,8 @@ void StartRuntime();
 // StartRuntime, the simulated controller in scripted mode, and every record
 // of the program back to its state at start (not connected, nothing pending,
 // sensor check off, the parameter block, the settings record, the real-time
-// and sensor-check records zero).  Panels are not loaded.
+// and sensor-check records zero, no message shown yet).  Panels are not
+// loaded.
 void StartAfresh();
 
 // The controller sends one valid frame and a tick of RECEIVE_TIMER on the
@@ -46,3 +50,25 @@ void LoadAndShowPanels(uint8_t language);
 // Expects that exactly one pop-up was shown since the last clear, with this
 // title and text.
 void ExpectOnePopup(const std::string &title, const std::string &text);
+
+// A FIFO at `path`, for the cases of a file that is no regular file.  A
+// program that opens it for reading and waits there for a writer would
+// hang the test; so from a few seconds on, as long as the guard lives, it
+// writes `rescue` into the FIFO for each reader found waiting and closes
+// it again.  The test then goes on and fails on what was read, not by
+// hanging.  A program that refuses the FIFO never meets the guard.
+class FifoGuard {
+public:
+    FifoGuard(const std::string &path, const std::vector<uint8_t> &rescue = {});
+    ~FifoGuard();
+    FifoGuard(const FifoGuard &) = delete;
+    FifoGuard &operator=(const FifoGuard &) = delete;
+
+private:
+    std::string path_;
+    std::vector<uint8_t> rescue_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread watcher_;
+};

@@ -2,6 +2,7 @@
 // into the test programs that use it (not into those over the real hidapi).
 #include "tests/support.h"
 
+#include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/state.h"
 #include "files/para.h"
@@ -25,6 +26,7 @@ void StartAfresh()
     ResetSettingsRecords();
     ResetMonitorRecords();
     ResetControllerRecords();
+    ResetMessageRecords();
 }
 
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)

@@ -5,6 +5,7 @@
 // Each case ends with the program still answering the operator, the records
 // and a saved settings file unchanged, and what the screen shows stated.
 #include "app/callbacks.h"
+#include "app/messages.h"
 #include "app/shell.h"
 #include "calib/calibration.h"
 #include "files/para.h"
@@ -561,6 +562,115 @@ TEST_F(FaultTest, ACablePulledWhileAMessageIsOpenIsToldOnceAfterIt)
     EXPECT_EQ(ConfigFields(ConfigData), config);
     EXPECT_EQ(ParaBytes(), para);
     ExpectReadWorksAfterReplug();
+}
+
+// ---- a controller that repeats itself -------------------------------------
+
+// One step of a repeat case: frames from the controller, a press of Write
+// by the operator, or time passing on the message layer's clock.
+struct RepeatStep {
+    enum Kind { ACK, SHORT_REPLY, REPLY, PRESS_WRITE, WAIT } kind;
+    int value;  // ACK: the acknowledged code; WAIT: milliseconds
+    int times;  // frames sent in one go (each waiting in the host's buffer)
+};
+
+int64_t FakeMessageClock()
+{
+    return fakeNowMs;
+}
+
+TEST_F(FaultTest, RepeatsOfTheSameAnswerSoonAfterItsMessageAreCountedNotShown)
+{
+    using S = RepeatStep;
+    const std::string notShownEnglish = "Repeated messages not shown: ";
+    const std::string notShownChinese = "未显示的重复消息：";
+    struct Case {
+        const char *name;
+        uint8_t language;
+        std::vector<RepeatStep> steps;
+        std::vector<std::string> shown;  // the messages' texts, in order
+        std::string tooltip;             // of LINK_STATS afterwards
+    } cases[] = {
+        {"a full buffer of write acknowledgements", LANGUAGE_ENGLISH, {{S::ACK, 5, 63}},
+         {"Write Successful！"}, notShownEnglish + "62"},
+        {"a second Write gets its confirmation", LANGUAGE_ENGLISH,
+         {{S::ACK, 5, 1}, {S::PRESS_WRITE, 0, 1}, {S::ACK, 5, 1}},
+         {"Write Successful！", "Write Successful！"}, ""},
+        {"two seconds after the dismissal it is still a repeat", LANGUAGE_ENGLISH,
+         {{S::ACK, 5, 1}, {S::WAIT, 2000, 1}, {S::ACK, 5, 1}}, {"Write Successful！"},
+         notShownEnglish + "1"},
+        {"later it is shown again", LANGUAGE_ENGLISH,
+         {{S::ACK, 5, 1}, {S::WAIT, 2001, 1}, {S::ACK, 5, 1}},
+         {"Write Successful！", "Write Successful！"}, ""},
+        {"another message between", LANGUAGE_ENGLISH,
+         {{S::ACK, 5, 1}, {S::ACK, 6, 1}, {S::ACK, 5, 1}},
+         {"Write Successful！", "Reset System！", "Write Successful！"}, ""},
+        {"calibration and restart acknowledgements, each once", LANGUAGE_CHINESE,
+         {{S::ACK, 4, 3}, {S::ACK, 6, 2}}, {"校准完成！", "正在重启！"}, notShownChinese + "3"},
+        {"read results are always shown", LANGUAGE_ENGLISH, {{S::REPLY, 0, 2}},
+         {"Read Successful！", "Read Successful！"}, ""},
+        {"the firmware message", LANGUAGE_ENGLISH, {{S::SHORT_REPLY, 0, 3}},
+         {"检测到固件版本过低，请更新固件！"}, notShownEnglish + "2"},
+    };
+    int64_t (*savedClock)(void) = MessageClock;
+    MessageClock = FakeMessageClock;
+    fakeNowMs = 5000000;
+    const Bytes reply = ControllerReply().bytes;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageSetting = c.language;
+        // Each case on a fresh connection: the operator switches off and on.
+        if (Value(MAIN_PANEL, CONNECT_SWITCH) == 1) {
+            ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        }
+        SwitchOn();
+        ShowPage(BASIC_PAGE_INDEX);
+        UiTestClearPopups();
+        const int ledBefore = Value(MAIN_PANEL, LINK_LED);
+        int toggles = 0;
+        for (const RepeatStep &step : c.steps) {
+            if (step.kind == S::PRESS_WRITE) {
+                ASSERT_EQ(UiTestClick(MAIN_PANEL, WRITE_BUTTON), 0);
+                continue;
+            }
+            if (step.kind == S::WAIT) {
+                fakeNowMs += step.value;
+                continue;
+            }
+            const uint8_t ack[] = {uint8_t(step.value), 0x00};
+            for (int n = 0; n < step.times; ++n) {
+                if (step.kind == S::ACK)
+                    ASSERT_EQ(SimQueueFrame(15, ack, 2), 1);
+                else
+                    ASSERT_EQ(SimQueueFrame(CONFIG_COMMAND, reply.data(),
+                                            uint16_t(step.kind == S::REPLY ? CONFIG_REPLY_LENGTH
+                                                                          : CONFIG_REPLY_LENGTH - 1)),
+                              1);
+            }
+            // Every frame is still taken and dispatched, shown or not.
+            const uint32_t expected = LinkStats.acceptedTotal + uint32_t(step.times);
+            for (int tick = 0; tick < step.times + 10 && LinkStats.acceptedTotal < expected; ++tick)
+                ReceiveTick();
+            ASSERT_EQ(LinkStats.acceptedTotal, expected);
+            if (step.kind != S::SHORT_REPLY)
+                toggles += step.times;
+        }
+        std::vector<std::string> shown;
+        for (const UiTestPopup &popup : UiTestPopups())
+            shown.push_back(popup.text);
+        EXPECT_EQ(shown, c.shown);
+        char tooltip[128] = "?";
+        GetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, tooltip, sizeof tooltip);
+        EXPECT_EQ(std::string(tooltip), c.tooltip);
+        EXPECT_EQ(Value(MAIN_PANEL, LINK_LED), toggles % 2 == 0 ? ledBefore : 1 - ledBefore)
+            << "LINK_LED toggles for every frame";
+    }
+    // Switching off starts the count afresh with the other link statistics.
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    char tooltip[128] = "?";
+    GetCtrlAttribute(MAIN_PANEL, LINK_STATS, ATTR_TOOLTIP_TEXT, tooltip, sizeof tooltip);
+    EXPECT_EQ(std::string(tooltip), "");
+    MessageClock = savedClock;
 }
 
 }  // namespace

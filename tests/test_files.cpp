@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -340,6 +343,12 @@ TEST_F(SettingsFileTest, StartDirectoryFollowsTheDesktopDocumentsFolder)
         if (c.userDirs != nullptr)
             WriteBytes(file, Bytes(c.userDirs, c.userDirs + std::strlen(c.userDirs)));
         EXPECT_EQ(SettingsStartDirectory(), c.expected) << c.name;
+    }
+    {
+        // a FIFO in its place is nothing to wait on: as if there were none
+        std::filesystem::remove(home + "/.config/user-dirs.dirs");
+        const FifoGuard fifo(home + "/.config/user-dirs.dirs", Bytes(absoluteLine.begin(), absoluteLine.end()));
+        EXPECT_EQ(SettingsStartDirectory(), home);
     }
     // $XDG_CONFIG_HOME is where user-dirs.dirs is looked for when it is set
     const std::string xdg = dir + "/xdg";
@@ -680,6 +689,9 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
     const std::string folder = dir + "/folder.cfg";
     std::filesystem::create_directories(folder);
     const std::string missing = dir + "/missing.cfg";
+    // No regular file: opening a FIFO to read would wait for a writer, and
+    // a device hands out whatever it makes.
+    const FifoGuard fifo(dir + "/fifo.cfg");
 
     struct Case {
         const char *name;
@@ -689,6 +701,10 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
         {"missing file", missing, "Unable to read the settings file; nothing was changed！",
          "无法读取数据文件，参数未改变！"},
         {"a folder", folder, "Unable to read the settings file; nothing was changed！",
+         "无法读取数据文件，参数未改变！"},
+        {"a FIFO", dir + "/fifo.cfg", "Unable to read the settings file; nothing was changed！",
+         "无法读取数据文件，参数未改变！"},
+        {"a device", "/dev/zero", "Unable to read the settings file; nothing was changed！",
          "无法读取数据文件，参数未改变！"},
         {"100 bytes", shortFile,
          "This is not a settings file (fewer than 272 bytes); nothing was changed！",
@@ -729,18 +745,22 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
 {
     const std::string folder = dir + "/a-folder";
     std::filesystem::create_directories(folder);
+    const FifoGuard fifo(dir + "/fifo.cfg");
     struct Case {
         const char *name;
         std::string path;
     } cases[] = {
         {"inside a missing folder", dir + "/no-such-folder/Config.cfg"},
         {"a folder itself", folder},
-        {"a full disk", "/dev/full"},  // opens, but takes no byte
+        // no regular file: what goes in is gone, or never arrives
+        {"a FIFO", dir + "/fifo.cfg"},
+        {"a device that swallows everything", "/dev/null"},
+        {"a device that takes no byte", "/dev/full"},
     };
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         LanguageSetting = language;
         for (const Case &c : cases) {
-            if (c.path == "/dev/full" && !FileExists(c.path))  // not on every system
+            if (c.path.rfind("/dev/", 0) == 0 && !FileExists(c.path))  // not on every system
                 continue;
             UiTestClearPopups();
             Save(c.path);
@@ -753,6 +773,74 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
     }
     EXPECT_FALSE(FileExists(dir + "/no-such-folder"));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The file-size limit of the process (RLIMIT_FSIZE) at `bytes` while it
+// lives, as a disk that fills up there: a write past it fails (EFBIG, with
+// SIGXFSZ ignored instead of ending the test).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(SettingsFileTest, FailedSaveRemovesOnlyTheFileItCreated)
+{
+    // The disk fills after 100 bytes: every save fails part-way.
+    const Bytes shorter(50, 0x5A);
+    Bytes longer(300);
+    for (size_t n = 0; n < longer.size(); ++n)
+        longer[n] = uint8_t(n);
+    struct Case {
+        const char *name;
+        const char *file;
+        std::optional<Bytes> before;  // nothing: the save creates the file
+    } cases[] = {
+        {"a new file is removed again", "new.cfg", std::nullopt},
+        {"an existing shorter file stays", "shorter.cfg", shorter},
+        {"an existing longer file keeps its length and tail", "longer.cfg", longer},
+    };
+    for (const Case &c : cases) {
+        const std::string path = dir + "/" + c.file;
+        if (c.before)
+            WriteBytes(path, *c.before);
+        UiTestClearPopups();
+        {
+            const FileSizeLimit fullAfter(100);
+            Save(path);
+        }
+        ExpectOnePopup("Message", "Unable to save the settings file！");
+        if (!c.before) {
+            EXPECT_FALSE(FileExists(path)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(FileExists(path)) << c.name;
+        const Bytes after = ReadBytes(path);
+        EXPECT_GE(after.size(), c.before->size()) << c.name << ": truncated";
+        if (c.before->size() > SETTINGS_RECORD_SIZE) {
+            EXPECT_EQ(Slice(after, 100, c.before->size() - 100),
+                      Slice(*c.before, 100, c.before->size() - 100))
+                << c.name << ": bytes past the disk's end changed";
+        }
+    }
+    // With room on the disk the same new file is saved whole.
+    Save(dir + "/new.cfg");
+    EXPECT_EQ(ReadBytes(dir + "/new.cfg").size(), size_t(SETTINGS_RECORD_SIZE));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the acknowledgements, the controller vanishing mid-stream and the link
 // statistics, against the simulated controller in scripted mode.
 #include "app/callbacks.h"
+#include "app/messages.h"
 #include "app/shell.h"
 #include "link/connect.h"
 #include "link/frame.h"
@@ -340,6 +341,7 @@ TEST_F(LinkTest, CalibrationAcknowledgementStopsTheCountdownAndUnchecksTheBoxes)
 {
     for (bool checked : {true, false}) {
         SCOPED_TRACE(checked ? "boxes checked, countdown running" : "nothing to undo");
+        ResetMessageRecords();  // each case's message is the first
         for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
             SetCtrlVal(MONITOR_PAGE, box, checked ? 1 : 0);
         SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, checked ? 1 : 0);

@@ -1,17 +1,31 @@
 // The shipped executables as processes: without a display that can be
-// reached the program ends at once with exit status -1 (255), one line on
-// standard error and no window; the benches find their resource files from
-// any working directory.
+// reached, or one that never answers, the program ends with exit status -1
+// (255), one line on standard error and no window, and leaves no process
+// behind; so it does with a resource file that will not load; the benches
+// find their resource files from any working directory.
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,10 +35,11 @@ struct Outcome {
     std::string errors;  // what it wrote to standard error
 };
 
-// Runs `program` with `arguments`, the environment `environment` (and nothing
-// else but the sanitizer settings) and the working directory `directory`,
-// its standard error into `errorFile`.
-Outcome RunProcess(const std::string &program, const std::vector<std::string> &arguments,
+// Starts `program` with `arguments`, the environment `environment` (and
+// nothing else but the sanitizer settings) and the working directory
+// `directory`, its standard error into `errorFile`.  Returns its process id,
+// or -1 when it cannot be started.
+pid_t StartProcess(const std::string &program, const std::vector<std::string> &arguments,
                    const std::vector<std::string> &environment, const std::string &directory,
                    const std::string &errorFile)
 {
@@ -49,12 +64,102 @@ Outcome RunProcess(const std::string &program, const std::vector<std::string> &a
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? child : -1;
+}
+
+// Waits up to `limit` until `done` holds, looking every 10 ms; true when
+// it did.
+bool WaitFor(const std::function<bool()> &done, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A program that has not ended after this long hangs; it is killed.
+constexpr std::chrono::seconds HANG_LIMIT(60);
+
+// Runs the program as StartProcess starts it until it ends, or kills it
+// after HANG_LIMIT.
+Outcome RunProcess(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment, const std::string &directory,
+                   const std::string &errorFile)
+{
+    const pid_t child = StartProcess(program, arguments, environment, directory, errorFile);
+    if (child < 0)
         return {-1, "not started"};
     int status = 0;
-    const bool exited = waitpid(child, &status, 0) == child && WIFEXITED(status);
+    const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, HANG_LIMIT);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     const std::vector<uint8_t> errors = ReadBytes(errorFile);
-    return {exited ? WEXITSTATUS(status) : -1, std::string(errors.begin(), errors.end())};
+    std::string text(errors.begin(), errors.end());
+    if (!ended)
+        text += "(hung, killed)";
+    return {ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// A display server that takes connections and never answers: a listening
+// socket for the first display number from 500 on that nobody uses, where
+// the X client library looks first, in the abstract socket namespace, so
+// that nothing of it stays on disk.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (number_ = 500; socket_ >= 0 && number_ < 1000; ++number_) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());  // leading 0: abstract
+            const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(socket_, reinterpret_cast<sockaddr *>(&address), size) == 0 && listen(socket_, 16) == 0)
+                return;
+        }
+        ADD_FAILURE() << "no free display number for the silent display";
+    }
+    ~SilentDisplay() { close(socket_); }
+    SilentDisplay(const SilentDisplay &) = delete;
+    SilentDisplay &operator=(const SilentDisplay &) = delete;
+    // The program's environment on this display, with `home` as its home
+    // and preference folder.
+    std::vector<std::string> Environment(const std::string &home) const
+    {
+        return {"HOME=" + home, "ROTORDESK_CONFIG_DIR=" + home, "DISPLAY=:" + std::to_string(number_)};
+    }
+
+private:
+    int socket_ = -1;
+    int number_ = 0;
+};
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::vector<uint8_t> stat = ReadBytes(entry.path().string() + "/stat");
+        const std::string text(stat.begin(), stat.end());
+        // "pid (name) state ppid ...": the name may hold anything but the last ')'
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(pid_t(std::stoi(name)));
+    }
+    return children;
 }
 
 TEST(Process, WithoutADisplayTheProgramEndsWithMinusOne)
@@ -111,6 +216,101 @@ TEST(Process, TheDemoRefusesARecordingItCannotReplayBeforeAnyWindow)
                                            dir, dir + "/errors.txt");
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.errors, c.error);
+    }
+}
+
+TEST(Process, ADisplayThatNeverAnswersEndsStartUpAfterTheTimeLimit)
+{
+    const std::string config = ScratchDir("process-silent");
+    const SilentDisplay silent;
+    const Outcome outcome =
+        RunProcess(ROTORDESK_DEMO_PATH, {}, silent.Environment(config), config, config + "/errors.txt");
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.errors,
+              "rotordesk: cannot start the user interface: the window system did not answer "
+              "within 5 seconds\n");
+}
+
+TEST(Process, KillingTheProgramDuringTheDisplayCheckLeavesNoProcessBehind)
+{
+    // Processes orphaned below this one come to it rather than to init, so
+    // that the test sees whether the display check outlives the program.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string config = ScratchDir("process-orphan");
+    const SilentDisplay silent;
+    const pid_t program =
+        StartProcess(ROTORDESK_DEMO_PATH, {}, silent.Environment(config), config, config + "/errors.txt");
+    ASSERT_GT(program, 0);
+    std::vector<pid_t> checks;
+    const bool checking = WaitFor([&] { return !(checks = ChildrenOf(program)).empty(); },
+                                  std::chrono::seconds(20));
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    ASSERT_TRUE(checking) << "the display check never started";
+    ASSERT_EQ(checks.size(), 1u);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(checks[0], &status, WNOHANG) == checks[0]; },
+                               std::chrono::seconds(20));
+    if (!ended) {
+        kill(checks[0], SIGKILL);
+        waitpid(checks[0], nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "the display check lived on after the program was killed";
+}
+
+// Start-up with a resource file that will not load: -1 and one line that
+// names the file and says what is wrong with it.  The program runs from a
+// copy in a folder of its own, where no resource file lies beside it.
+TEST(Process, AFaultyResourceFileEndsStartUpWithOneLineNamingIt)
+{
+    const std::string dir = ScratchDir("process-resources");
+    const std::string bin = dir + "/bin", ui = dir + "/ui", home = dir + "/home", runtime = dir + "/run";
+    for (const std::string &folder : {bin, ui, home, runtime})
+        std::filesystem::create_directories(folder);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);  // as Qt wants it
+    std::filesystem::copy_file(ROTORDESK_DEMO_PATH, bin + "/rotordesk-demo");
+    std::filesystem::permissions(bin + "/rotordesk-demo", std::filesystem::perms::owner_all);
+    std::vector<uint8_t> good = ReadBytes(std::string(std::getenv("ROTORDESK_UI_DIR")) + "/uc.u");
+    std::vector<uint8_t> damaged = good;
+    const std::string marker = "AIRFRAME_CLOSE_4";  // in panel 5's form
+    auto at = std::search(damaged.begin(), damaged.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, damaged.end());
+    *at ^= 0x20;
+    const std::string prefix = "rotordesk: cannot load the user interface: ";
+    const std::string uc = ui + "/uc.u";
+
+    enum Kind { MISSING, DAMAGED, TEXT, FIFO };
+    struct Case {
+        const char *name;
+        Kind kind;
+        std::string line;  // the whole of standard error, or its start for MISSING
+    } cases[] = {
+        {"missing", MISSING, prefix + "uc.u: missing (looked in " + ui + ", " + bin},
+        {"panel 5 damaged", DAMAGED, prefix + uc + ": damaged (entry panel5.ui fails its checksum)\n"},
+        {"no resource file", TEXT, prefix + uc + ": not a resource file\n"},
+        {"a FIFO", FIFO, prefix + uc + ": not a regular file\n"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(uc);
+        std::optional<FifoGuard> fifo;
+        if (c.kind == DAMAGED)
+            WriteBytes(uc, damaged);
+        else if (c.kind == TEXT)
+            WriteBytes(uc, std::vector<uint8_t>(200, 'u'));
+        else if (c.kind == FIFO)
+            fifo.emplace(uc, good);
+        const Outcome outcome = RunProcess(bin + "/rotordesk-demo", {},
+                                           {"HOME=" + home, "ROTORDESK_CONFIG_DIR=" + home,
+                                            "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
+                                            "ROTORDESK_UI_DIR=" + ui},
+                                           home, dir + "/errors.txt");
+        EXPECT_EQ(outcome.status, 255) << c.name;
+        if (c.kind == MISSING) {
+            EXPECT_EQ(outcome.errors.rfind(c.line, 0), 0u) << outcome.errors;
+            EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+        } else {
+            EXPECT_EQ(outcome.errors, c.line) << c.name;
+        }
     }
 }
 

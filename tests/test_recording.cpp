@@ -22,6 +22,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -170,28 +171,7 @@ TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
     EXPECT_FALSE(FileExists("/tmp/never.csv"));
 }
 
-TEST_F(RecordingTest, AFullDiskStopsTheRecordingWithAMessage)
-{
-    RecordInto("/dev/full");
-    ASSERT_EQ(Switch(), 1);
-    FrameAt(10, RealTime({{0, 1}}));
-    now += RECORD_FLUSH_MS;
-    ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-    ExpectOnePopup("Message",
-                   "Recording stopped: the file cannot be written (disk full or folder gone). "
-                   "The data written so far is kept！");
-    EXPECT_EQ(Switch(), 0);
-    EXPECT_EQ(Recording.file, -1);
-    UiTestFlush();
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
-    // The stream goes on unrecorded.
-    UiTestClearPopups();
-    FrameAt(10, RealTime({{0, 2}}));
-    EXPECT_TRUE(UiTestPopups().empty());
-    EXPECT_EQ(Com.connected, 1);
-}
-
-TEST_F(RecordingTest, AFileThatStopsGrowingKeepsWhatReachedIt)
+TEST_F(RecordingTest, AFileThatStopsGrowingEndsTheRecordingAndKeepsWhatReachedIt)
 {
     // The file may grow only to the header and ten bytes more, as on a disk
     // that fills up during the recording.
@@ -201,15 +181,26 @@ TEST_F(RecordingTest, AFileThatStopsGrowingKeepsWhatReachedIt)
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limited = {rlim_t(sizeof ENGLISH_HEADER - 1 + 10), saved.rlim_max};
     RecordInto(path);
+    ASSERT_EQ(Switch(), 1);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     FrameAt(10, RealTime({{0, 1}}));
     now += RECORD_FLUSH_MS;
     ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
+    ExpectOnePopup("Message",
+                   "Recording stopped: the file cannot be written (disk full or folder gone). "
+                   "The data written so far is kept！");
     EXPECT_EQ(Switch(), 0);
-    ASSERT_EQ(UiTestPopups().size(), 1u);
-    EXPECT_EQ(UiTestPopups()[0].text.rfind("Recording stopped: ", 0), 0u);
+    EXPECT_EQ(Recording.file, -1);
+    UiTestFlush();
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
+    // The stream goes on unrecorded.
+    UiTestClearPopups();
+    FrameAt(10, RealTime({{0, 2}}));
+    EXPECT_TRUE(UiTestPopups().empty());
+    EXPECT_EQ(Com.connected, 1);
     EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
 }
 
@@ -319,6 +310,7 @@ TEST(ReadRecording, RefusesWhatIsNoRecordingWithOneLineOfReason)
         std::string error;    // after the path
     } cases[] = {
         {"missing", "-", "cannot open the recording "},
+        {"a folder", "/", ": not a regular file"},
         {"empty", "", ": empty, not a recording"},
         {"settings file", std::string(272, '\0'), ": not a recording (no time_ms column)"},
         {"no raw flags", "time_ms,raw_readout1\n0,1\n", ": not a recording (no raw_readout2 column)"},
@@ -332,7 +324,9 @@ TEST(ReadRecording, RefusesWhatIsNoRecordingWithOneLineOfReason)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir + "/" + c.what + ".csv";
-        if (c.content != "-")
+        if (c.content == "/")
+            std::filesystem::create_directories(path);
+        else if (c.content != "-")
             WriteBytes(path, std::vector<uint8_t>(c.content.begin(), c.content.end()));
         std::vector<RecordedFrame> frames(3);
         std::string error;

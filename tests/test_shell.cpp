@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +46,24 @@ TEST(Preference, FileContentChoosesTheLanguage)
     const std::string missing = UseScratchPreference("preference");
     EXPECT_EQ(SoftwareConfigCheck(), 0);
     EXPECT_FALSE(FileExists(missing));  // reading never creates the file
+}
+
+TEST(Preference, AFifoInItsPlaceIsNoPreferenceAndTakesNothing)
+{
+    StartRuntime();
+    const std::string path = UseScratchPreference("preference-fifo");
+    {
+        // A reader that waited for a writer would get the English record.
+        const FifoGuard fifo(path, Bytes("lange=2\0\0\0"s));
+        EXPECT_EQ(SoftwareConfigCheck(), 0);
+    }
+    const FifoGuard fifo(path);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    SoftwareConfigWrite(LANGUAGE_ENGLISH);
+    char received[16];
+    EXPECT_LT(read(reader, received, sizeof received), 1) << "the record went into the FIFO";
+    close(reader);
 }
 
 TEST(Preference, WritingReplacesOnlyTheFirstTenBytes)

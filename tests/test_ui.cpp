@@ -16,6 +16,7 @@
 #include <set>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -90,6 +91,7 @@ protected:
 
 TEST_F(UiTest, ValuesWrittenByTheProgramRaiseNoEvent)
 {
+    const unsigned long actions = OperatorActionCount();
     EXPECT_EQ(SetCtrlVal(panel, CONNECT_SWITCH, 1), 0);
     EXPECT_EQ(SetCtrlVal(basic, BASIC_AIRFRAME_3, 1), 0);
     EXPECT_EQ(SetCtrlVal(basic, BASIC_LOW_VOLTAGE, 7.47), 0);
@@ -100,12 +102,14 @@ TEST_F(UiTest, ValuesWrittenByTheProgramRaiseNoEvent)
     UiTestFlush();
     UiTestRunUntil([] { return false; }, 30);  // let the screen catch up
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(OperatorActionCount(), actions);  // nothing the operator did
     EXPECT_EQ(UiTestShownText(basic, BASIC_LOW_VOLTAGE), "5.00 V");  // coerced to the new maximum
     EXPECT_EQ(UiTestShownText(gain, GAIN_ATTITUDE), "-1.50");
 }
 
 TEST_F(UiTest, OperatorActionsRaiseTheirEvents)
 {
+    const unsigned long actions = OperatorActionCount();
     UiTestClick(panel, READ_BUTTON);
     UiTestClick(panel, CONNECT_SWITCH);
     UiTestEnterValue(gain, GAIN_HEIGHT, 2.5);
@@ -125,6 +129,7 @@ TEST_F(UiTest, OperatorActionsRaiseTheirEvents)
     for (const Event &e : events)
         seen.push_back({e.panel, e.control, e.event});
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(OperatorActionCount() - actions, expected.size());  // each event an action
     int value = 0;
     GetCtrlVal(panel, CONNECT_SWITCH, &value);
     EXPECT_EQ(value, 1);
@@ -301,6 +306,25 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
     char label[64];
     GetCtrlAttribute(monitor, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT, label, sizeof label);
     EXPECT_STREQ(label, "-->Push Throttle In Midpoint");
+    // a tool tip is the widget's own, offered with the window's texts
+    EXPECT_EQ(SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, "未显示的重复消息：3"), 0);
+    GetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, label, sizeof label);
+    EXPECT_STREQ(label, "未显示的重复消息：3");
+    std::vector<std::string> texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "未显示的重复消息：3"), 1);
+    EXPECT_EQ(SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, ""), 0);
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "未显示的重复消息：3"), 0);
+    // a mark keeps its tool tip over the control's own, which comes back after it
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_MARK_TEXT, "marked");
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, "own");
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "own"), 0);
+    GetCtrlAttribute(panel, LINK_STATS, ATTR_TOOLTIP_TEXT, label, sizeof label);
+    EXPECT_STREQ(label, "own");
+    SetCtrlAttribute(panel, LINK_STATS, ATTR_MARK_TEXT, "");
+    texts = UiTestPanelTexts(panel);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "own"), 1);
 
     SetCtrlAttribute(monitor, MONITOR_CALIB_COMPASS, ATTR_DIMMED, 1);
     EXPECT_EQ(UiTestClick(monitor, MONITOR_CALIB_COMPASS), -1);  // a dimmed button takes no click
@@ -317,6 +341,7 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
 
 TEST_F(UiTest, TimersTickOnlyWhileEnabled)
 {
+    const unsigned long actions = OperatorActionCount();
     EXPECT_EQ(UiTestTick(panel, SEND_TIMER), 0);  // disabled as loaded
     SetCtrlAttribute(panel, SEND_TIMER, ATTR_ENABLED, 1);
     // the real timer runs: ticks reach the callback within its interval
@@ -329,6 +354,7 @@ TEST_F(UiTest, TimersTickOnlyWhileEnabled)
     events.clear();
     UiTestRunUntil([] { return false; }, 250);  // more than two intervals
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(OperatorActionCount(), actions);  // ticks are no operator's action
 }
 
 // A callback that shows a pop-up; while it is open the other timer fires.
@@ -428,28 +454,44 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
     cut.resize(cut.size() - 100);
     WriteBytes(dir + "/short.u", cut);
 
+    WriteBytes(dir + "/text.u", std::vector<uint8_t>(100, 'x'));
+    std::filesystem::create_directories(dir + "/folder.u");
+    const FifoGuard fifo(dir + "/fifo.u");
+
+    // Each failure names the file and what is wrong with it.
     struct Case {
         std::string file;
         int resource;
         int expected;
+        std::string problem;  // what follows "<file>: "
     } cases[] = {
-        {dir + "/missing.u", 1, UI_ERR_FILE},
-        {damaged, 5, UI_ERR_FILE},
-        {dir + "/short.u", 1, UI_ERR_FILE},
-        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE},
+        {dir + "/missing.u", 1, UI_ERR_FILE, "missing"},
+        {damaged, 5, UI_ERR_FILE, "damaged (entry panel5.ui fails its checksum)"},
+        {dir + "/short.u", 1, UI_ERR_FILE, "cut short (entry 10 of 10 incomplete)"},
+        {dir + "/text.u", 1, UI_ERR_FILE, "not a resource file"},
+        {dir + "/folder.u", 1, UI_ERR_FILE, "not a regular file"},
+        {dir + "/fifo.u", 1, UI_ERR_FILE, "not a regular file"},
+        {"/dev/zero", 1, UI_ERR_FILE, "not a regular file"},
+        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE, "has no panel 10"},
         {Variant("nocontrol.u", 1, "\"EXIT_BUTTON\"", "\"EXIT_BUTTON_GONE\""), 1,
-         UI_ERR_CONTROL_MISSING},
+         UI_ERR_CONTROL_MISSING, "panel 1: control EXIT_BUTTON is missing"},
         {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,
-         UI_ERR_CONTROL_MISSING},
+         UI_ERR_CONTROL_MISSING, "panel 3: control AIRFRAME_CLOSE_2 is missing"},
         {Variant("ringfornumeric.u", 1, "class=\"QDoubleSpinBox\" name=\"GAIN_ATTITUDE\"",
-                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING},
+                 "class=\"QComboBox\" name=\"GAIN_ATTITUDE\""), 1, UI_ERR_CONTROL_MISSING,
+         "panel 1: control GAIN_ATTITUDE is of another kind"},
         {Variant("ledfordisplay.u", 1, "class=\"QLabel\" name=\"LINK_STATS\"",
-                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING},
-        {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK},
-        {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM},
+                 "class=\"Led\" name=\"LINK_STATS\""), 1, UI_ERR_CONTROL_MISSING,
+         "panel 1: control LINK_STATS is of another kind"},
+        {Variant("nocallback.u", 1, ">ExitSystem<", ">ExitProgram<"), 1, UI_ERR_CALLBACK,
+         "panel 1: unknown callback ExitProgram"},
+        {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM,
+         "panel 2: the form cannot be built"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(LoadPanel(0, c.file.c_str(), c.resource), c.expected) << c.file;
+        EXPECT_EQ(std::string(LoadPanelFailure()), c.file + ": " + c.problem);
+    }
     // an intact copy loads, and so do the intact panels of the damaged one
     for (auto [file, resource] : {std::pair{dir + "/fine.u", 1}, std::pair{damaged, 4}}) {
         const int panel = LoadPanel(0, file.c_str(), resource);
@@ -579,6 +621,24 @@ TEST(FileFunctions, OpenModesCreateAndTruncateOnlyAsAsked)
     CVI_CloseFile(file);
     EXPECT_TRUE(ReadBytes(path).empty());
     EXPECT_EQ(CVI_CloseFile(-1), -1);
+
+    // an open tells whether it created the file
+    int created = -1;
+    file = CVI_OpenFile(path.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY, &created);
+    EXPECT_EQ(created, 0);
+    CVI_CloseFile(file);
+    file = CVI_OpenFile((dir + "/new.bin").c_str(), VAL_WRITE_ONLY, VAL_APPEND, VAL_BINARY, &created);
+    EXPECT_EQ(created, 1);
+    CVI_CloseFile(file);
+
+    // only regular files open, in every access, and nothing waits on a FIFO
+    const FifoGuard fifo(dir + "/fifo");
+    for (const std::string &other : {dir + "/fifo", dir, std::string("/dev/null")})
+        for (int access : {VAL_READ_ONLY, VAL_READ_WRITE, VAL_WRITE_ONLY}) {
+            EXPECT_EQ(CVI_OpenFile(other.c_str(), access, VAL_OPEN_AS_IS, VAL_BINARY, &created), -1)
+                << other << " access " << access;
+            EXPECT_EQ(created, 0);
+        }
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ void Raise(Control *control, int event)
 {
     if (control->callback == nullptr || runtime.busy > 0)
         return;
+    if (event != EVENT_TIMER_TICK)
+        ++runtime.operatorActions;
     ++runtime.busy;
     control->callback(control->owner, control->id, event, nullptr, 0, 0);
     --runtime.busy;
@@ -222,6 +224,8 @@ void ConnectEvents(Control *c)
 QObject *CreatePanelEventFilter(QObject *parent) { return new PanelEventFilter(parent); }
 
 }  // namespace ui_runtime
+
+unsigned long OperatorActionCount(void) { return runtime.operatorActions; }
 
 void SetCallbackTable(const CallbackEntry *table, int count)
 {

@@ -1,13 +1,18 @@
-// Low-level file functions of the runtime, over POSIX descriptors.
+// Low-level file functions of the runtime, over POSIX descriptors.  Only
+// regular files open, and opening never waits (ui/regular_file.h).
 #include "ui/ui.h"
+
+#include "ui/regular_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-int CVI_OpenFile(const char *path, int access, int action, int type)
+int CVI_OpenFile(const char *path, int access, int action, int type, int *created)
 {
     (void)type;  // no line-end translation on this platform
+    if (created != nullptr)
+        *created = 0;
     if (path == nullptr || path[0] == '\0')
         return -1;
     int flags = 0;
@@ -17,20 +22,29 @@ int CVI_OpenFile(const char *path, int access, int action, int type)
     case VAL_WRITE_ONLY: flags = O_WRONLY; break;
     default: return -1;
     }
-    if (access != VAL_READ_ONLY) {
-        flags |= O_CREAT;
-        if (action == VAL_TRUNCATE)
-            flags |= O_TRUNC;
-        else if (action == VAL_APPEND)
-            flags |= O_APPEND;
-        else if (action != VAL_OPEN_AS_IS)
-            return -1;
+    if (access == VAL_READ_ONLY) {
+        const int fd = OpenRegularFile(path, flags);  // never creates
+        return fd < 0 ? -1 : fd;
     }
-    flags |= O_CLOEXEC;
-    int fd;
-    do {
-        fd = open(path, flags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    if (action == VAL_TRUNCATE)
+        flags |= O_TRUNC;
+    else if (action == VAL_APPEND)
+        flags |= O_APPEND;
+    else if (action != VAL_OPEN_AS_IS)
+        return -1;
+    // Creating exclusively first tells a new file from one that was there.
+    int fd = OpenRegularFile(path, flags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+        if (created != nullptr)
+            *created = 1;
+        return fd;
+    }
+    if (fd == REGULAR_FILE_NOT_OPENED && errno == EEXIST)
+        fd = OpenRegularFile(path, flags);
+    // Gone again in between, or a link to nothing: create it, but without
+    // claiming it, so that nobody removes what may be another's file.
+    if (fd == REGULAR_FILE_NOT_OPENED && errno == ENOENT)
+        fd = OpenRegularFile(path, flags | O_CREAT);
     return fd < 0 ? -1 : fd;
 }
 

@@ -69,16 +69,22 @@ struct CachedResourceFile {
 
 CachedResourceFile resourceCache;
 
-// Reads `path` through the cache; false when it is missing or damaged.
-bool ReadResourceFileCached(const QString &path, ResourceFile *out)
+// What the last LoadPanel found wrong; see LoadPanelFailure.
+std::string loadFailure;
+
+// Reads `path` through the cache; false with *problem set when it is
+// missing or damaged.
+bool ReadResourceFileCached(const QString &path, ResourceFile *out, std::string *problem)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        *problem = "missing";
         return false;
+    }
     if (resourceCache.path != path || resourceCache.size != info.size() ||
         resourceCache.modified != info.lastModified()) {
         resourceCache = CachedResourceFile{};
-        if (!ReadResourceFile(path.toStdString(), &resourceCache.file))
+        if (!ReadResourceFile(path.toStdString(), &resourceCache.file, problem))
             return false;
         resourceCache.path = path;
         resourceCache.size = info.size();
@@ -88,7 +94,10 @@ bool ReadResourceFileCached(const QString &path, ResourceFile *out)
     return true;
 }
 
-QString ResolveResourcePath(const char *fileName)
+// The path of resource file `fileName`: a name with a folder as it is, a
+// bare name from the first folder that holds it.  When none does, the bare
+// name, and *searched lists the folders looked in.
+QString ResolveResourcePath(const char *fileName, QString *searched)
 {
     const QString name = QString::fromLocal8Bit(fileName);
     if (name.contains(QLatin1Char('/')))
@@ -107,6 +116,10 @@ QString ResolveResourcePath(const char *fileName)
         if (QFileInfo::exists(path))
             return path;
     }
+    for (QString &dir : directories)
+        dir = QDir::cleanPath(dir);
+    directories.removeDuplicates();
+    *searched = directories.join(QStringLiteral(", "));
     return name;
 }
 
@@ -282,20 +295,37 @@ void DestroyPanelRecords(int top)
 
 int LoadPanel(int parent, const char *fileName, int resource)
 {
-    if (runtime.application == nullptr)
+    loadFailure.clear();
+    if (runtime.application == nullptr) {
+        loadFailure = "the user interface is not started";
         return UI_ERR_NOT_STARTED;
-    if (parent != 0 || fileName == nullptr)
+    }
+    if (parent != 0 || fileName == nullptr) {
+        loadFailure = "no top-level panel or no file named";
         return UI_ERR_ARGUMENT;
+    }
+    QString searched;
+    const QString path = ResolveResourcePath(fileName, &searched);
+    loadFailure = path.toStdString() + ": ";
+    const std::string panelName = "panel " + std::to_string(resource);
+    // Every failure below leaves loadFailure naming the file and the fault.
+    auto fail = [](int error, const std::string &problem) {
+        loadFailure += problem;
+        return error;
+    };
     ResourceFile file;
-    if (!ReadResourceFileCached(ResolveResourcePath(fileName), &file))
-        return UI_ERR_FILE;
+    if (std::string problem; !ReadResourceFileCached(path, &file, &problem)) {
+        if (!searched.isEmpty())
+            problem += " (looked in " + searched.toStdString() + ")";
+        return fail(UI_ERR_FILE, problem);
+    }
     const std::string formName = "panel" + std::to_string(resource) + ".ui";
-    if (file.damaged.count(formName) != 0 || file.damaged.count("language") != 0 ||
-        file.damaged.count("catalog.qm") != 0)
-        return UI_ERR_FILE;
+    for (const std::string &entry : {formName, std::string("language"), std::string("catalog.qm")})
+        if (file.damaged.count(entry) != 0)
+            return fail(UI_ERR_FILE, "damaged (entry " + entry + " fails its checksum)");
     const auto form = file.entries.find(formName);
     if (resource < 1 || form == file.entries.end())
-        return UI_ERR_RESOURCE;
+        return fail(UI_ERR_RESOURCE, "has no " + panelName);
     const QString language = QString::fromStdString(file.entries["language"]);
     UseQtTexts(language);
 
@@ -306,7 +336,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
         translator = std::make_unique<QTranslator>();
         if (!translator->load(reinterpret_cast<const uchar *>(catalog->second.data()),
                               int(catalog->second.size())))
-            return UI_ERR_FILE;
+            return fail(UI_ERR_FILE, "damaged (the catalog cannot be read)");
         QCoreApplication::installTranslator(translator.get());
     }
     QByteArray formBytes = QByteArray::fromStdString(form->second);
@@ -317,7 +347,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
     if (translator)
         QCoreApplication::removeTranslator(translator.get());
     if (!top)
-        return UI_ERR_FORM;
+        return fail(UI_ERR_FORM, panelName + ": the form cannot be built");
     if (language == QLatin1String("zh_CN")) {
         QFont font = top->font();
         font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
@@ -342,12 +372,13 @@ int LoadPanel(int parent, const char *fileName, int resource)
             continue;
         QWidget *w = top->findChild<QWidget *>(QLatin1String(entry.name));
         if (w == nullptr || KindOf(w) != entry.kind)
-            return UI_ERR_CONTROL_MISSING;
+            return fail(UI_ERR_CONTROL_MISSING, panelName + ": control " + entry.name +
+                                                    (w == nullptr ? " is missing" : " is of another kind"));
         auto [tabs, index] = EnclosingPage(w, top.get());
         if (entry.place == PLACE_TOP ? tabs != nullptr
                                      : (tabs == nullptr || tabs->objectName() != QLatin1String(ControlName(entry.tab)) ||
                                         index != entry.page))
-            return UI_ERR_CONTROL_MISSING;
+            return fail(UI_ERR_CONTROL_MISSING, panelName + ": control " + entry.name + " is misplaced");
         found.emplace_back(&entry, w);
     }
     // Every callback a form names must be the program's.
@@ -356,11 +387,13 @@ int LoadPanel(int parent, const char *fileName, int resource)
         if (!name.isValid())
             continue;
         if (LookUpCallback(name.toString()) == nullptr)
-            return UI_ERR_CALLBACK;
+            return fail(UI_ERR_CALLBACK, panelName + ": unknown callback " + name.toString().toStdString());
         const bool named = std::any_of(found.begin(), found.end(),
                                        [w](const auto &pair) { return pair.second == w; });
-        if (!named)
-            return UI_ERR_CALLBACK;  // a callback on a widget the program cannot address
+        if (!named)  // a callback on a widget the program cannot address
+            return fail(UI_ERR_CALLBACK, panelName + ": callback " + name.toString().toStdString() +
+                                             " on " + w->objectName().toStdString() +
+                                             ", which is no control of the program");
     }
 
     PrepareWindow(top.get());
@@ -414,8 +447,11 @@ int LoadPanel(int parent, const char *fileName, int resource)
                     DescribeRange(control.get());
             }
     top.release()->setAttribute(Qt::WA_DeleteOnClose, false);
+    loadFailure.clear();
     return handle;
 }
+
+const char *LoadPanelFailure(void) { return loadFailure.c_str(); }
 
 int DisplayPanel(int panel)
 {

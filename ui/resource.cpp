@@ -1,10 +1,14 @@
 // Reading the resource-file container; see resource.h.
 #include "ui/resource.h"
 
+#include "ui/regular_file.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,32 +41,71 @@ struct Reader {
 constexpr size_t MAX_RESOURCE_FILE = 64u << 20;
 constexpr uint32_t MAX_ENTRIES = 64;
 
+// All bytes of the regular file `path`, opened without waiting on it; false
+// with *problem saying why when it is missing, no regular file, unreadable
+// or too large to be a resource file.
+bool ReadWholeFile(const std::string &path, std::vector<uint8_t> *bytes, std::string *problem)
+{
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
+    if (fd == REGULAR_FILE_NOT_REGULAR) {
+        *problem = "not a regular file";
+        return false;
+    }
+    if (fd < 0) {
+        *problem = errno == ENOENT ? "missing" : std::strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    bool good = true;
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *problem = std::strerror(errno);
+            good = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (bytes->size() + size_t(n) > MAX_RESOURCE_FILE) {
+            *problem = "too large to be a resource file";
+            good = false;
+            break;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    }
+    close(fd);
+    return good;
+}
+
 }  // namespace
 
-bool ReadResourceFile(const std::string &path, ResourceFile *out)
+bool ReadResourceFile(const std::string &path, ResourceFile *out, std::string *problem)
 {
     out->entries.clear();
     out->damaged.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    std::string ignored;
+    if (problem == nullptr)
+        problem = &ignored;
     std::vector<uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 12 || size_t(size) > MAX_RESOURCE_FILE)
+    if (!ReadWholeFile(path, &bytes, problem))
         return false;
-    in.seekg(0);
-    bytes.resize(size_t(size));
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), size))
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), RESOURCE_MAGIC, 4) != 0) {
+        *problem = "not a resource file";
         return false;
-
-    if (std::memcmp(bytes.data(), RESOURCE_MAGIC, 4) != 0)
-        return false;
+    }
     Reader reader{bytes, 4};
     uint32_t version = 0, count = 0;
-    if (!reader.U32(&version) || version != RESOURCE_VERSION ||
-        !reader.U32(&count) || count > MAX_ENTRIES)
+    if (!reader.U32(&version) || version != RESOURCE_VERSION) {
+        *problem = "resource file of version " + std::to_string(version) + ", not " +
+                   std::to_string(RESOURCE_VERSION);
         return false;
+    }
+    if (!reader.U32(&count) || count > MAX_ENTRIES) {
+        *problem = "damaged (" + std::to_string(count) + " entries)";
+        return false;
+    }
 
     std::map<std::string, std::string> entries;
     std::set<std::string> damaged;
@@ -71,17 +114,24 @@ bool ReadResourceFile(const std::string &path, ResourceFile *out)
         std::string name, data;
         if (!reader.U32(&nameLength) || !reader.Bytes(nameLength, &name) ||
             !reader.U32(&dataLength) || !reader.U32(&crc) ||
-            !reader.Bytes(dataLength, &data))
+            !reader.Bytes(dataLength, &data)) {
+            *problem = "cut short (entry " + std::to_string(i + 1) + " of " +
+                       std::to_string(count) + " incomplete)";
             return false;
+        }
         if (Crc32(reinterpret_cast<const uint8_t *>(data.data()), data.size()) != crc)
             damaged.insert(name);
         else
             entries[name] = std::move(data);
     }
-    if (reader.at != bytes.size())
+    if (reader.at != bytes.size()) {
+        *problem = "damaged (" + std::to_string(bytes.size() - reader.at) +
+                   " bytes after the last entry)";
         return false;
+    }
     out->entries = std::move(entries);
     out->damaged = std::move(damaged);
+    problem->clear();
     return true;
 }
 

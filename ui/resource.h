@@ -39,11 +39,15 @@ struct ResourceFile {
 };
 
 // Reads and checks the container at `path`.  Returns false (and leaves
-// `out` empty) when the file cannot be read, is not a resource file, is cut
-// short or has trailing bytes.  An entry whose CRC does not match is left
-// out of `entries` and named in `damaged`, so that the intact panels of a
-// file still load and the damaged one fails.
-bool ReadResourceFile(const std::string &path, ResourceFile *out);
+// `out` empty) when the file is missing, is no regular file (it is opened
+// without waiting, so a FIFO cannot hold the reader up), cannot be read, is
+// not a resource file, is cut short or has trailing bytes; `problem`, when
+// given, then says which in a few words ("missing", "not a regular file",
+// "cut short (entry 3 of 11 incomplete)"), and is emptied on success.  An
+// entry whose CRC does not match is left out of `entries` and named in
+// `damaged`, so that the intact panels of a file still load and the damaged
+// one fails.
+bool ReadResourceFile(const std::string &path, ResourceFile *out, std::string *problem = nullptr);
 
 // Writes a container with `entries` in the given order to `path` (through
 // a temporary file, so a failed write leaves no half file).  Returns false

@@ -68,6 +68,7 @@ struct Runtime {
     std::map<int, std::unique_ptr<Panel>> panels;
     int nextHandle = 1;
     int busy = 0;                  // callbacks and pop-ups running
+    unsigned long operatorActions = 0;  // see OperatorActionCount
     std::vector<std::pair<int, int>> dirty;  // (panel handle, control id)
     QTimer *flushTimer = nullptr;
     QObject *eventFilter = nullptr;  // the operator's double clicks and closes

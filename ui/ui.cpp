@@ -18,8 +18,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,20 +80,29 @@ void ProbeMessage(QtMsgType type, const QMessageLogContext &, const QString &mes
         _exit(1);  // instead of Qt's abort
 }
 
+// How long the window system may take to accept the probe: a display
+// server that takes the connection and never answers must not hold
+// start-up forever.  A server that answers at all does so far sooner.
+enum { PLATFORM_CHECK_LIMIT_SECONDS = 5 };
+
 // Whether Qt's window-system platform starts.  Qt aborts the process when it
 // cannot (no display server, no compositor, no such plugin), so a child
-// process tries first and reports its first message as the reason.
+// process tries first and reports its first message as the reason.  The
+// child dies with the program (it is killed when its parent goes, however
+// the parent ends) and is killed when it has not finished within
+// PLATFORM_CHECK_LIMIT_SECONDS.
 bool PlatformStarts(int argc, char *argv[], std::string *reason)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || platform == "minimal")
         return true;  // these need no window system and always start
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         *reason = "no pipe for the platform check";
         return false;
     }
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(pipeEnds[0]);
@@ -97,6 +111,11 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
         return false;
     }
     if (child == 0) {
+        // Killed when the parent ends; a parent already gone before this
+        // took effect is seen as a new parent.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
         close(pipeEnds[0]);
         probeOutput = pipeEnds[1];
         qInstallMessageHandler(ProbeMessage);
@@ -106,20 +125,46 @@ bool PlatformStarts(int argc, char *argv[], std::string *reason)
         _exit(0);
     }
     close(pipeEnds[1]);
+    fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+
+    // Collect the child's messages until it ends or the time is up, looking
+    // in on it every few milliseconds: its end, not the pipe's, decides.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(PLATFORM_CHECK_LIMIT_SECONDS);
     std::string output;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            output.append(buffer, size_t(n));
-        else if (errno != EINTR)
-            break;
-    }
-    close(pipeEnds[0]);
+    bool pipeOpen = true, ended = false;
     int status = 0;
-    pid_t waited = 0;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    auto readOutput = [&] {
+        char buffer[512];
+        for (ssize_t n; pipeOpen;) {
+            n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n > 0)
+                output.append(buffer, size_t(n));
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                pipeOpen = false;
+            else if (errno == EAGAIN)
+                break;
+        }
+    };
+    while (!ended && Clock::now() < deadline) {
+        pollfd ready = {pipeEnds[0], POLLIN, 0};
+        poll(&ready, pipeOpen ? 1 : 0, 20);
+        readOutput();
+        ended = waitpid(child, &status, WNOHANG) == child;
     }
-    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    if (!ended) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    readOutput();
+    close(pipeEnds[0]);
+    if (!ended) {
+        *reason = "the window system did not answer within " +
+                  std::to_string(int(PLATFORM_CHECK_LIMIT_SECONDS)) + " seconds";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     const size_t lineEnd = output.find('\n');
     *reason = output.substr(0, lineEnd);

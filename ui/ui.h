@@ -33,6 +33,10 @@ enum UiAttribute {
                               // dashed frame around it and shows the text as its tool
                               // tip and accessible description; unmarking
                               // gives it back its own tool tip
+    ATTR_TOOLTIP_TEXT = 8,    // text; the control's own tool tip, shown while
+                              // the pointer rests on it (while it is not
+                              // marked) and its description to assistive
+                              // technology; empty: none
 };
 
 // Negative results of the operations.
@@ -84,10 +88,21 @@ int InitCVIRTE(void *instance, char *argv[], void *reserved);
 // named in the form is not in the table.
 // `parent` must be 0 (top level).
 int LoadPanel(int parent, const char *fileName, int resource);
+// After a LoadPanel that failed: one line naming the resource file and what
+// is wrong with it, e.g. "/usr/share/rotordesk/uc.u: missing",
+// "uc.u: missing (looked in /opt/ui, /usr/bin)" or "ue.u: damaged (entry
+// panel5.ui fails its checksum)".  Empty after a LoadPanel that succeeded.
+const char *LoadPanelFailure(void);
 
 int DisplayPanel(int panel);  // shows and raises the window
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // destroys the panel and its page handles
+
+// How many of the operator's actions have reached a callback since start:
+// presses of buttons, switches and boxes, changed values, ring choices and
+// double clicks, i.e. every event but a timer tick.  An action dropped
+// because a callback or a pop-up was running is not counted.
+unsigned long OperatorActionCount(void);
 
 // Calls callbacks until QuitUserInterface; returns its argument.  Returns
 // at once with UI_ERR_NOT_STARTED before InitCVIRTE.
@@ -189,9 +204,13 @@ enum { VAL_BINARY = 0, VAL_ASCII = 1 };
 // Opens `path`.  Read-only access never creates a file; an access that
 // writes creates a missing file.  VAL_OPEN_AS_IS never truncates and starts
 // at the first byte, VAL_TRUNCATE empties the file, VAL_APPEND writes at its
-// end.  Text and binary mode are the same here.  Returns a handle of 0 or
-// more, or -1 on failure.
-int CVI_OpenFile(const char *path, int access, int action, int type);
+// end.  Text and binary mode are the same here.  Only a regular file opens,
+// and the open never waits: a FIFO, a device, a socket or a folder fails as
+// an unreadable file does.  Returns a handle of 0 or more, or -1 on failure.
+// `created`, when given, is set to 1 when this open made the file (nothing
+// was at `path` before), otherwise 0; a writer that fails may remove the
+// file only then.
+int CVI_OpenFile(const char *path, int access, int action, int type, int *created = nullptr);
 // Transfer up to `count` bytes; return the number moved, or -1.
 int CVI_ReadFile(int file, char *buffer, unsigned count);
 int CVI_WriteFile(int file, const char *buffer, unsigned count);

@@ -362,6 +362,15 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
             SetMark(c, QString::fromUtf8(text));
             return 0;
         }
+        if (attribute == ATTR_TOOLTIP_TEXT) {
+            // A mark keeps its tool tip; the control's own comes back after it.
+            const QString value = QString::fromUtf8(text);
+            if (!c->markText.isEmpty())
+                c->ownToolTip = value;
+            else if (c->widget->toolTip() != value)
+                c->widget->setToolTip(value);
+            return 0;
+        }
         if (attribute != ATTR_LABEL_TEXT)
             return int(UI_ERR_TYPE);
         const QString value = QString::fromUtf8(text);
@@ -416,10 +425,16 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t s
     if (text == nullptr || size == 0)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (attribute != ATTR_LABEL_TEXT && attribute != ATTR_MARK_TEXT)
+        QString value;
+        if (attribute == ATTR_LABEL_TEXT)
+            value = c->labelText;
+        else if (attribute == ATTR_MARK_TEXT)
+            value = c->markText;
+        else if (attribute == ATTR_TOOLTIP_TEXT)
+            value = c->markText.isEmpty() ? c->widget->toolTip() : c->ownToolTip;
+        else
             return int(UI_ERR_TYPE);
-        const QByteArray bytes =
-            (attribute == ATTR_MARK_TEXT ? c->markText : c->labelText).toUtf8();
+        const QByteArray bytes = value.toUtf8();
         const size_t n = std::min(size - 1, size_t(bytes.size()));
         std::memcpy(text, bytes.constData(), n);
         text[n] = '\0';
