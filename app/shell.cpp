@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include "app/callbacks.h"
+#include "link/connect.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int ProgramMain(int argc, char *argv[])
         std::fprintf(stderr, "rotordesk: cannot load the user interface: %s\n", LoadPanelFailure());
         return -1;
     }
+    ShowLinkDown(MAIN_PANEL);  // no controller is connected yet
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

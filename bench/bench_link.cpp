@@ -2,7 +2,7 @@
 // real-time frames at 50, 250 and 1000 a second into the program, whose own
 // event loop and timers (RECEIVE_TIMER, SEND_TIMER, the display refresh) run
 // as in the program, with MONITOR_PAGE on view (its live chart drawing
-// its first three readouts, as it starts).
+// its first three readouts, as it starts) and hidden.
 //   bench_link [SECONDS [RATE ...]]
 // SECONDS are measured per row, 4 by default; further RATEs (frames a
 // second) are measured after the three.  Per rate it prints the frames the
@@ -18,15 +18,16 @@
 //   page update    the rest of the process's CPU above the connected-silent
 //                  baseline: repainting the changed displays and the event
 //                  loop around the ticks
-// and the same at 1000 frames a second with BASIC_PAGE on view (the monitor
-// page is written but not painted, which shows the event loop's share), the
-// CPU per second while connected with the controller silent, and after the
-// controller was unplugged mid-stream.  Run it on a display
+// and every row again with BASIC_PAGE on view (the monitor page is written
+// but not painted, which shows the event loop's share), the CPU per second
+// while connected with the controller silent (page shown and hidden), and
+// after the controller was unplugged mid-stream.  Run it on a display
 // (xvfb-run -a) or offscreen (QT_QPA_PLATFORM=offscreen, the default when no
 // DISPLAY is set).
 #include "app/callbacks.h"
 #include "bench/measure.h"
 #include "app/shell.h"
+#include "bench/support.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/receive.h"
@@ -149,10 +150,10 @@ Span Measure(double seconds)
 Row MeasureStream(int rate, double seconds, double silentCpuPerSecond)
 {
     SimSetStreamRate(rate);
-    SetConnected(true);
+    BenchSetConnected(true);
     UiTestRunFor(500);  // the page settles, the stream is steady
     const Span s = Measure(seconds);
-    SetConnected(false);
+    BenchSetConnected(false);
     Row row{rate, s.stream.framesSent, s.accepted, s.stream.framesLost, double(s.ticks) / s.wall,
             100 * s.cpu / s.wall, 0, 0};
     if (s.accepted > 0) {
@@ -180,35 +181,40 @@ int main(int argc, char *argv[])
         if (std::strcmp(entry.name, "RecTimer") == 0)
             entry.function = TimedRecTimer;
     SetCallbackTable(table.data(), int(table.size()));
-    if (InitCVIRTE(nullptr, argv, nullptr) == 0)
+    if (!BenchShowMainWindow(argv))
         return 1;
-    UiTestEnable(1);  // pop-ups are recorded, nobody has to dismiss them
-    LanguageSetting = LANGUAGE_ENGLISH;
-    if (LoadPanelSet() < 0)
-        return 1;
-    DisplayPanel(MAIN_PANEL);
-    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
-    UiTestRunFor(300);
 
     const double acceptDecodeUs = AcceptDecodeMicroseconds(2000);
     SimUseDemo();
 
+    // Connected with the controller silent, the monitor page shown and
+    // hidden (BASIC_PAGE on view).
     SimSetStreamRate(0);
-    SetConnected(true);
-    UiTestRunFor(300);
-    const Span silent = Measure(seconds);
-    const double silentCpuPerSecond = silent.cpu / silent.wall;
-    SetConnected(false);
+    double silentCpuPerSecond[2] = {};
+    double silentTicksPerSecond[2] = {};
+    for (int hidden = 0; hidden < 2; hidden++) {
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, hidden ? BASIC_PAGE_INDEX : MONITOR_PAGE_INDEX);
+        BenchSetConnected(true);
+        UiTestRunFor(300);
+        const Span silent = Measure(seconds);
+        silentCpuPerSecond[hidden] = silent.cpu / silent.wall;
+        silentTicksPerSecond[hidden] = double(silent.ticks) / silent.wall;
+        BenchSetConnected(false);
+    }
 
     std::vector<Row> rows;
-    for (int rate : rates)
-        rows.push_back(MeasureStream(rate, seconds, silentCpuPerSecond));
-    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
-    const Row hidden = MeasureStream(SIM_MAX_STREAM_RATE, seconds, silentCpuPerSecond);
+    std::vector<int> rowHidden;
+    for (int hidden = 0; hidden < 2; hidden++) {
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, hidden ? BASIC_PAGE_INDEX : MONITOR_PAGE_INDEX);
+        for (int rate : rates) {
+            rows.push_back(MeasureStream(rate, seconds, silentCpuPerSecond[hidden]));
+            rowHidden.push_back(hidden);
+        }
+    }
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
 
     SimSetStreamRate(SIM_MAX_STREAM_RATE);
-    SetConnected(true);
+    BenchSetConnected(true);
     UiTestRunFor(500);
     SimUnplug();
     UiTestRunFor(300);  // the next read fails and the link closes
@@ -219,16 +225,16 @@ int main(int argc, char *argv[])
                 std::getenv("DISPLAY") != nullptr ? "X11" : "offscreen", seconds, acceptDecodeUs);
     std::printf("%-22s %8s %10s %6s %8s %10s %15s %13s\n", "stream", "offered", "dispatched", "lost",
                 "ticks/s", "CPU %core", "RecTimer", "page update");
-    rows.push_back(hidden);
+    for (int hidden = 0; hidden < 2; hidden++)
+        std::printf("silent, page %-9s %8s %10s %6s %8.0f %9.2f%%\n", hidden ? "hidden" : "shown", "0",
+                    "0", "0", silentTicksPerSecond[hidden], 100 * silentCpuPerSecond[hidden]);
     for (size_t i = 0; i < rows.size(); i++) {
         const Row &r = rows[i];
-        std::printf("%4d frames/s%-10s %8llu %10llu %6llu %8.0f %9.2f%% %12.2f us %10.2f us\n",
-                    r.rate, i + 1 == rows.size() ? ", hidden" : "", (unsigned long long)r.offered,
+        std::printf("%4d/s, page %-9s %8llu %10llu %6llu %8.0f %9.2f%% %12.2f us %10.2f us\n",
+                    r.rate, rowHidden[i] ? "hidden" : "shown", (unsigned long long)r.offered,
                     (unsigned long long)r.dispatched, (unsigned long long)r.lost, r.ticksPerSecond,
                     r.cpuPercent, r.recTimerUs, r.pageUpdateUs);
     }
-    std::printf("%-22s %8s %10s %6s %8.0f %9.2f%%\n", "connected, silent", "0", "0", "0",
-                double(silent.ticks) / silent.wall, 100 * silentCpuPerSecond);
     std::printf("%-22s %8s %10s %6s %8s %9.2f%%   (link %s)\n", "after an unplug", "-", "-", "-", "0",
                 100 * unplugged.cpu / unplugged.wall, closed ? "closed, message shown" : "STILL OPEN");
     return 0;

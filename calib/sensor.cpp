@@ -62,10 +62,43 @@ void SplitTimeOfWeek(uint32_t timeOfWeek)
     Second = uint8_t(s % 60u);
 }
 
+namespace {
+
+// Which records have been shown since the link last went down.
+bool sensor1Live = false;
+bool sensor2Live = false;
+
+// The two records' displays on SENSOR_PAGE, in record order.
+void DimSensor1(int dimmed)
+{
+    for (int control = SENSOR_VALUE_1; control <= SENSOR_VALUE_16; control++)
+        SetCtrlAttribute(SENSOR_PAGE, control, ATTR_DIMMED, dimmed);
+}
+
+void DimSensor2(int dimmed)
+{
+    for (int control = SENSOR_GPS_COORD_1; control <= SENSOR_GPS_SECOND; control++)
+        SetCtrlAttribute(SENSOR_PAGE, control, ATTR_DIMMED, dimmed);
+}
+
+}  // namespace
+
+void ShowSensorNotLive(void)
+{
+    DimSensor1(1);
+    DimSensor2(1);
+    sensor1Live = false;
+    sensor2Live = false;
+}
+
 void Sensor1Frame(void)
 {
     if (Com.rxLength < SENSOR1_LENGTH)
         return;
+    if (!sensor1Live) {
+        DimSensor1(0);
+        sensor1Live = true;
+    }
     Sensor1Check = DecodeSensor1(Com.rxReport + 6);
     const Sensor1Record &r = Sensor1Check;
     const struct {
@@ -89,6 +122,10 @@ void Sensor2Frame(void)
 {
     if (Com.rxLength < SENSOR2_LENGTH)
         return;
+    if (!sensor2Live) {
+        DimSensor2(0);
+        sensor2Live = true;
+    }
     Sensor2Check = DecodeSensor2(Com.rxReport + 6);
     const Sensor2Record &r = Sensor2Check;
     SplitTimeOfWeek(r.timeOfWeek);

@@ -18,6 +18,11 @@
 void Sensor1Frame(void);
 void Sensor2Frame(void);
 
+// What the link going down leaves on SENSOR_PAGE: every display of both
+// records dimmed, each record's until the next frame of it that
+// Sensor1Frame or Sensor2Frame shows.
+void ShowSensorNotLive(void);
+
 // Splits a GPS time of week (milliseconds) into Week, Hour, Minute and
 // Second, 8 hours ahead: s = (timeOfWeek + 28,800,000, wrapping in 32
 // bits) / 1000; Week = s / 86,400 (7 in the last 8 hours of the week),

@@ -3,8 +3,10 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
+#include "calib/sensor.h"
 #include "link/state.h"
 #include "monitor/livetimer.h"
+#include "monitor/realtime.h"
 #include "params/controller.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -37,6 +39,7 @@ int ComConfig(int panel, int control, int event, void *, int, int)
         SetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, 1);
         SetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, 1);
         Com.connected = 1;
+        ResetLinkStats(MAIN_PANEL);
         return 0;
     }
     Disconnect(MAIN_PANEL);
@@ -54,14 +57,30 @@ void Disconnect(int mainPanel)
     }
     hid_exit();
     Com.connected = 0;
-    ResetLinkStats(mainPanel);
+    ShowLinkDown(mainPanel);
     MonitorLinkClosed();  // a recording ends with the link
     ForgetControllerConfig();  // another controller may be plugged in next
 }
 
+void ShowLinkDown(int mainPanel)
+{
+    Com.linkLedState = 0;
+    SetCtrlVal(mainPanel, LINK_LED, 0);
+    ResetLinkStats(mainPanel);
+    ShowMonitorNotLive();
+    ShowSensorNotLive();
+}
+
+// What LINK_STATS reads while no controller is open.
+static const char *const LINK_STATS_DOWN_ENGLISH = "not connected";
+static const char *const LINK_STATS_DOWN_CHINESE = "未连接";
+
 void ResetLinkStats(int mainPanel)
 {
     LinkStats = LinkStatsRecord{};
-    SetCtrlVal(mainPanel, LINK_STATS, "");
+    const char *shown = "";  // connected: the first figure follows a second later
+    if (!Com.connected)
+        shown = LanguageSetting == LANGUAGE_ENGLISH ? LINK_STATS_DOWN_ENGLISH : LINK_STATS_DOWN_CHINESE;
+    SetCtrlVal(mainPanel, LINK_STATS, shown);
     ResetMessageRepeats(mainPanel);
 }

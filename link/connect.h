@@ -22,12 +22,23 @@ enum {
 ROTORDESK_CALLBACK(ComConfig);
 
 // Disables both link timers on `mainPanel`, closes the device if one is
-// open, releases hidapi, clears Com.connected and empties LINK_STATS.  Safe
-// to call while disconnected.
+// open, releases hidapi, clears Com.connected and shows the link down
+// (ShowLinkDown).  Safe to call while disconnected.
 void Disconnect(int mainPanel);
 
-// Starts the link statistics afresh and empties LINK_STATS on `mainPanel`,
-// its tool tip with the count of repeated messages not shown included
-// (ResetMessageRepeats).  Disconnect calls it, so the display is empty while
-// disconnected and the counts begin again with the next connection.
+// What the panels show while no controller is connected, so that nothing
+// frozen passes for live: LINK_LED on `mainPanel` dark (Com.linkLedState 0,
+// so the first frame after connecting lights it), the statistics started
+// afresh with LINK_STATS reading "not connected" / "未连接", and the
+// not-live look of MONITOR_PAGE (ShowMonitorNotLive) and SENSOR_PAGE
+// (ShowSensorNotLive) of the current panels.  Disconnect calls it, and so
+// does start-up, whose fresh panels start disconnected.
+void ShowLinkDown(int mainPanel);
+
+// Starts the link statistics afresh.  LINK_STATS on `mainPanel` is emptied
+// while Com.connected is 1 (the first figure follows a second after
+// connecting) and reads "not connected" / "未连接" while it is 0; its tool
+// tip with the count of repeated messages not shown is emptied
+// (ResetMessageRepeats).  ComConfig and Disconnect call it, so the counts
+// begin again with each connection.
 void ResetLinkStats(int mainPanel);

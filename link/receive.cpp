@@ -1,6 +1,6 @@
-// Receive loop: one input report per tick of RECEIVE_TIMER, dispatched by
-// command code, the acknowledgements and the link statistics; see
-// receive.h.
+// Receive loop: every input report waiting at a tick of RECEIVE_TIMER,
+// dispatched by command code, the acknowledgements and the link
+// statistics; see receive.h.
 #include "link/receive.h"
 
 #include <cstdio>
@@ -31,12 +31,22 @@ enum {
 static const char *const LINK_STATS_ENGLISH = "%u frames/s · %u invalid";
 static const char *const LINK_STATS_CHINESE = "%u 帧/秒 · %u 无效";
 
-// Called on every tick: a clock read, and once a period one text written.
-static void UpdateLinkStats(void)
+// Called at the end of every tick: a clock read, and once a period one text
+// written.  A period counts only frames that arrived while it ran: when the
+// ticks stood still (a message was open, or the program could not run) the
+// reports that piled up meanwhile are drained first, and the period starts
+// afresh once a tick has found the input buffer empty.
+static void UpdateLinkStats(bool bufferEmptied)
 {
     const int64_t now = LinkStatsClock();
-    if (!LinkStats.periodRunning) {
+    if (LinkStats.periodRunning && now - LinkStats.lastTickEndMs > LINK_STATS_STALL_MS)
+        LinkStats.catchingUp = 1;
+    LinkStats.lastTickEndMs = now;
+    if (!LinkStats.periodRunning || LinkStats.catchingUp) {
+        if (!bufferEmptied)
+            return;
         LinkStats.periodRunning = 1;
+        LinkStats.catchingUp = 0;
         LinkStats.periodStartMs = now;
         LinkStats.accepted = 0;
         return;
@@ -98,24 +108,19 @@ static void Acknowledgement(void)
     }
 }
 
-int RecTimer(int, int, int event, void *, int, int)
+// Accepts the report just read into Com.rxReport, dispatches it and toggles
+// LINK_LED after it.  Returns false when its handling showed a pop-up: the
+// tick ends there, and what waits behind it is taken on the next tick, after
+// the operator has closed it.
+static bool HandleReport(int bytesRead)
 {
-    if (event != EVENT_TIMER_TICK || handle == nullptr)
-        return 0;
-    const int bytesRead =
-        hid_read_timeout(handle, Com.rxReport, RECEIVE_REPORT_SIZE, RECEIVE_WAIT_MS);
-    if (bytesRead < 0) {
-        ControllerLost();
-        return 0;
-    }
-    UpdateLinkStats();
     if (!AcceptFrame(bytesRead)) {
-        if (bytesRead > 0)
-            LinkStats.invalid++;
-        return 0;
+        LinkStats.invalid++;
+        return true;
     }
     LinkStats.accepted++;
     LinkStats.acceptedTotal++;
+    const uint32_t messagesBefore = MessagesShown;
 
     switch (Com.rxCommand) {
     case COMMAND_REALTIME:
@@ -129,7 +134,7 @@ int RecTimer(int, int, int event, void *, int, int)
         break;
     case COMMAND_CONFIG:
         if (!ConfigReply())
-            return 0;
+            return false;
         break;
     case COMMAND_ACK:
         Acknowledgement();
@@ -140,5 +145,30 @@ int RecTimer(int, int, int event, void *, int, int)
 
     Com.linkLedState = Com.linkLedState == 1 ? 0 : 1;
     SetCtrlVal(MAIN_PANEL, LINK_LED, Com.linkLedState);
+    return MessagesShown == messagesBefore;
+}
+
+int RecTimer(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK || handle == nullptr)
+        return 0;
+    // Every report already waiting, without waiting for one more: the
+    // thread stays free for the operator whether the controller is silent
+    // or streams at full rate.
+    bool emptied = false;
+    for (int taken = 0; taken < RECEIVE_REPORTS_PER_TICK; taken++) {
+        const int bytesRead = hid_read_timeout(handle, Com.rxReport, RECEIVE_REPORT_SIZE, 0);
+        if (bytesRead < 0) {
+            ControllerLost();
+            return 0;
+        }
+        if (bytesRead == 0) {
+            emptied = true;
+            break;
+        }
+        if (!HandleReport(bytesRead))
+            break;
+    }
+    UpdateLinkStats(emptied);
     return 0;
 }

@@ -1,33 +1,44 @@
-// The receive loop: RecTimer, the tick callback of RECEIVE_TIMER, reads at
-// most one input report per tick, accepts it as a frame, hands it to the
-// decoder of its command code and toggles LINK_LED after every dispatched
-// frame.  It also keeps the link statistics shown in LINK_STATS.
+// The receive loop: RecTimer, the tick callback of RECEIVE_TIMER, takes
+// every input report already waiting, accepts each as a frame, hands it to
+// the decoder of its command code and toggles LINK_LED after every
+// dispatched frame.  It never waits for a report.  It also keeps the link
+// statistics shown in LINK_STATS.
 //
-// RecTimer, on EVENT_TIMER_TICK only and only
-// while a device is open (handle), always returning 0:
-//   1. hid_read_timeout(handle, Com.rxReport, 65, RECEIVE_WAIT_MS).
+// RecTimer, on EVENT_TIMER_TICK only and only while a device is open
+// (handle), always returning 0.  Up to RECEIVE_REPORTS_PER_TICK times:
+//   1. hid_read_timeout(handle, Com.rxReport, 65, 0), which returns at once.
+//      0: nothing more waits, the tick ends.
 //      Negative: the controller is gone; the link is closed as switching
-//      off closes it (Disconnect), CONNECT_SWITCH is turned off, LINK_STATS
-//      cleared and MSG_CONTROLLER_LOST shown.  CalibFlag stays pending.
-//      0 (time-out): nothing.
+//      off closes it (Disconnect), CONNECT_SWITCH is turned off and
+//      MSG_CONTROLLER_LOST shown; the tick ends.  CalibFlag stays pending.
 //   2. AcceptFrame; a report that is no frame is counted as invalid and
 //      dropped silently, LINK_LED unchanged.
 //   3. By Com.rxCommand: 1 RealTimeFrame, 2 Sensor1Frame, 3 Sensor2Frame,
-//      5 ConfigReply (when it returns 0 the tick ends here, LINK_LED
-//      unchanged), 15 the acknowledgement below, every other code nothing.
+//      5 ConfigReply (when it returns 0 step 4 is left out), 15 the
+//      acknowledgement below, every other code nothing.
 //      A real-time or sensor frame whose payload is shorter than its record
 //      is still a valid frame: its decoder shows nothing of it, but it is
 //      dispatched and counted, so LINK_LED toggles.
 //   4. LINK_LED toggles (Com.linkLedState 0 <-> 1).
+//   5. When the frame's handling showed a pop-up (MessagesShown moved) the
+//      tick ends: at most one message comes from one tick, and the reports
+//      behind it are taken on the next tick, after it was closed.
+// The kernel keeps at most 64 reports for the device, so one tick empties
+// it; RECEIVE_TIMER ticks every 10 ms, so at the controller's highest rate
+// (1000 frames a second) about 10 wait at a tick and none is lost.
 // Acknowledgement (command 15), the acknowledged code in payload bytes 0, 1:
 //   4  MONITOR_CALIB_TIMER disabled, MONITOR_CALIB_COUNTDOWN hidden,
 //      MSG_CALIBRATION_FINISHED, then MONITOR_REVERSE_1 to _4 unchecked
 //   5  MSG_WRITE_SUCCESSFUL
 //   6  MSG_RESET_SYSTEM
 //   any other code, or a payload shorter than 2 bytes: nothing
-// Once a second of ticks RecTimer writes into LINK_STATS the frames accepted
-// per second over that second and the reports dropped as invalid since
-// connecting, e.g. "48 frames/s · 0 invalid" or "48 帧/秒 · 0 无效".
+// Once a second RecTimer writes into LINK_STATS the frames accepted per
+// second over that second and the reports dropped as invalid since
+// connecting, e.g. "48 frames/s · 0 invalid" or "48 帧/秒 · 0 无效".  When
+// the ticks stood still for more than LINK_STATS_STALL_MS (a message was
+// open) the reports that piled up are not counted as a rate: the second
+// starts afresh after the first tick that emptied the input buffer.
+// While disconnected LINK_STATS reads "not connected" / "未连接".
 #pragma once
 
 #include <cstdint>
@@ -36,8 +47,9 @@
 #include "ui/ui.h"
 
 enum {
-    RECEIVE_WAIT_MS = 100,        // longest wait for one input report
-    RECEIVE_REPORT_SIZE = 65,     // bytes asked for per read
+    RECEIVE_REPORTS_PER_TICK = 64,  // reports taken at most per tick: as many
+                                    // as the kernel keeps for the device
+    RECEIVE_REPORT_SIZE = 65,       // bytes asked for per read
 };
 
 ROTORDESK_CALLBACK(RecTimer);

@@ -65,6 +65,7 @@ extern SchedulerRecord Scheduler;
 
 enum {
     LINK_STATS_PERIOD_MS = 1000,  // LINK_STATS is brought up to date this often
+    LINK_STATS_STALL_MS = 250,    // ticks further apart than this stood still
 };
 
 // What the receive loop has counted since connecting.
@@ -73,7 +74,11 @@ struct LinkStatsRecord {
     uint32_t acceptedTotal;   // frames accepted since connecting
     uint32_t invalid;         // reports dropped as invalid since connecting
     int64_t periodStartMs;    // LinkStatsClock() when the period began
-    uint8_t periodRunning;    // 0 until the first tick after connecting
+    int64_t lastTickEndMs;    // LinkStatsClock() at the end of the last tick
+    uint8_t periodRunning;    // 0 until the first tick after connecting that
+                              // emptied the input buffer
+    uint8_t catchingUp;       // the ticks stood still; the period starts
+                              // afresh once the input buffer was emptied
 };
 
 extern LinkStatsRecord LinkStats;

@@ -13,6 +13,7 @@
 #include "ui/ui.h"
 
 #include <cstring>
+#include <initializer_list>
 
 RealTimeRecord RealTimeData;
 MonitorRecord Monitor;
@@ -250,6 +251,17 @@ void ShowCalibStatus(int page, const RealTimeRecord &r)
     }
 }
 
+// Dims (1) or undims (0) the displays a frame fills with values: readouts,
+// sticks, doubled values, the status text with the calibration's state and
+// instruction.  Indicators are not dimmed: dark is their not-live look.
+void DimLiveDisplays(int page, int dimmed)
+{
+    for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+        SetCtrlAttribute(page, control, ATTR_DIMMED, dimmed);
+    for (int control : {MONITOR_CALIB_STATUS, MONITOR_CALIB_STATE, MONITOR_CALIB_HINT})
+        SetCtrlAttribute(page, control, ATTR_DIMMED, dimmed);
+}
+
 // The state beside the status text and the instruction below the buttons,
 // for the status shown: nothing while locked or before any calibration.
 void ShowCalibProgress(int page, const RealTimeRecord &r)
@@ -271,6 +283,20 @@ void ShowCalibProgress(int page, const RealTimeRecord &r)
 
 }  // namespace
 
+void ShowMonitorNotLive(void)
+{
+    const int page = MONITOR_PAGE;
+    SetCtrlAttribute(page, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(page, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
+    for (const CalibGroupControl &member : MONITOR_CALIB_GROUP)
+        SetCtrlAttribute(member.onMainPanel ? MAIN_PANEL : page, member.control, ATTR_DIMMED, 0);
+    for (int led = MONITOR_BAR_1; led <= MONITOR_FLAG_11; led++)
+        SetCtrlVal(page, led, 0);
+    SetCtrlVal(page, MONITOR_CALIB_LED, 0);
+    DimLiveDisplays(page, 1);
+    Monitor.live = 0;
+}
+
 void ShowMonitorStatusInLanguage(void)
 {
     if (RealTimeData.statusFlags & STATUS_LOCKED)
@@ -290,6 +316,10 @@ void RealTimeFrame(void)
     const RealTimeRecord &r = RealTimeData;
     const int page = MONITOR_PAGE;
 
+    if (!Monitor.live) {
+        DimLiveDisplays(page, 0);
+        Monitor.live = 1;
+    }
     MonitorShownRecord shown;
     ShowReadouts(page, r, &shown);
     ShowSticks(page, r, &shown);

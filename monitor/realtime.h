@@ -42,6 +42,8 @@ struct MonitorRecord {
                             // that the locked text gives way to when the
                             // controller is unlocked by a frame whose
                             // status has no text
+    uint8_t live;           // 1 once a frame filled the page since the link
+                            // last went down (ShowMonitorNotLive)
 };
 
 extern MonitorRecord Monitor;
@@ -74,6 +76,14 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 // frame carried (empty if none has).  A shorter payload changes nothing:
 // RealTimeData, the page and CalibCount keep what they held.
 void RealTimeFrame(void);
+
+// What the link going down leaves on MONITOR_PAGE, so that no frozen value
+// passes for a live one: the countdown stopped and hidden, the calibration
+// group (with the read and write buttons) free again, the bar, flag and
+// calibration indicators dark, and the readouts, sticks, doubled values,
+// status text and the calibration's state and instruction dimmed until the
+// next real-time frame that RealTimeFrame shows, which undims them.
+void ShowMonitorNotLive(void);
 
 // Writes the status text the last frames left (the locked text, or the
 // last status any frame carried) in the language of LanguageSetting into

@@ -22,6 +22,7 @@ ROTORDESK_PACKAGES=(
   xvfb xauth
   librsvg2-bin desktop-file-utils file
   xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  libxtst-dev
   clang clang-14 libclang-rt-14-dev
 )
 

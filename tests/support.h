@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,11 @@ void StartAfresh();
 // The controller sends one valid frame and a tick of RECEIVE_TIMER on the
 // current MAIN_PANEL takes it; fails the test when either does not happen.
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload);
+
+// Ticks RECEIVE_TIMER on the current MAIN_PANEL until `done` holds, for at
+// most `timeoutMs` of wall time (the controller answers a few milliseconds
+// after a command; a tick never waits for it).  Returns done().
+bool TickReceiveUntil(const std::function<bool()> &done, int timeoutMs = 2000);
 
 // What a control holds, read through the runtime; the test fails when the
 // control cannot be read that way.

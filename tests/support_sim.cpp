@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 void StartAfresh()
 {
     StartRuntime();
@@ -33,4 +35,14 @@ void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)
 {
     ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);
     ASSERT_EQ(UiTestTick(MAIN_PANEL, RECEIVE_TIMER), 1);
+}
+
+bool TickReceiveUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (UiTestTick(MAIN_PANEL, RECEIVE_TIMER) != 1)
+            break;  // the timer stopped: nothing more will come
+    }
+    return done();
 }

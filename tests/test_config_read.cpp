@@ -271,8 +271,7 @@ public:
         EXPECT_EQ(SimWrittenReports().size(), sent);  // waits for the send tick
         ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
         EXPECT_EQ(SimWrittenReports().size(), sent + 1);
-        for (int ticks = 0; ticks < 20 && UiTestPopups().empty(); ++ticks)
-            UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+        TickReceiveUntil([] { return !UiTestPopups().empty(); });
         ExpectOnePopup("Message", popup);
         ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
     }
@@ -321,8 +320,7 @@ TEST_F(ReadBackTest, OlderFirmwaresShortReplyEndsTheTickWithoutTheLed)
     SimSetFault(SIM_FAULT_SHORT_REPLY, true);
     ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);  // basic page: at once
     const int led = IntValue(LINK_LED);
-    for (int ticks = 0; ticks < 20 && UiTestPopups().empty(); ++ticks)
-        UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+    TickReceiveUntil([] { return !UiTestPopups().empty(); });
     ExpectOnePopup("固件版本低", "检测到固件版本过低，请更新固件！");
     EXPECT_EQ(Com.rxLength, 53);
     EXPECT_EQ(IntValue(LINK_LED), led);

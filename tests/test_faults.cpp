@@ -137,7 +137,7 @@ protected:
         EXPECT_EQ(Value(MAIN_PANEL, CONNECT_SWITCH), 0);
         EXPECT_EQ(Enabled(MAIN_PANEL, RECEIVE_TIMER), 0);
         EXPECT_EQ(Enabled(MAIN_PANEL, SEND_TIMER), 0);
-        EXPECT_EQ(Stats(), "");
+        EXPECT_EQ(Stats(), LanguageSetting == LANGUAGE_ENGLISH ? "not connected" : "未连接");
         EXPECT_EQ(Com.connected, 0);
         EXPECT_EQ(handle, nullptr);
         EXPECT_FALSE(SimIsOpen());
@@ -309,7 +309,7 @@ TEST_F(FaultTest, APendingCommandSentIntoAPulledCableStaysPending)
     }
 }
 
-TEST_F(FaultTest, UnpluggedMidCalibrationLeavesTheCountdownUntilTheControllerSpeaks)
+TEST_F(FaultTest, UnpluggedMidCalibrationStopsTheCountdownAndFreesTheControls)
 {
     DiscardPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
@@ -334,17 +334,19 @@ TEST_F(FaultTest, UnpluggedMidCalibrationLeavesTheCountdownUntilTheControllerSpe
     SimUnplug();
     EXPECT_EQ(ReceiveTick(), 1);
     ExpectControllerLostShown(LOST_CHINESE);
-    // Nothing says the calibration ended: the page stays as the last frame
-    // left it, the countdown shown and counting, the status "行程校准...",
-    // the calibration controls dimmed.
-    EXPECT_TRUE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
-    EXPECT_EQ(Number(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN), 26);
-    char status[64] = "";
-    GetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, status, sizeof status);
-    EXPECT_STREQ(status, "行程校准...");
+    // Nothing of the running calibration may look as if it went on: the
+    // countdown stopped and hidden, the calibration controls free again,
+    // the lamps dark, the last values dimmed.
+    EXPECT_FALSE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+    EXPECT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 0) << "the countdown still ticks";
     int dimmed = 0;
     GetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_RANGE, ATTR_DIMMED, &dimmed);
-    EXPECT_EQ(dimmed, 1);
+    EXPECT_EQ(dimmed, 0);
+    EXPECT_EQ(ControlAttribute(MAIN_PANEL, READ_BUTTON, ATTR_DIMMED), 0);
+    EXPECT_EQ(Value(MONITOR_PAGE, MONITOR_CALIB_LED), 0);
+    EXPECT_EQ(Value(MAIN_PANEL, LINK_LED), 0);
+    EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_1, ATTR_DIMMED), 1);
+    EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_CALIB_STATUS, ATTR_DIMMED), 1);
     EXPECT_EQ(CalibFlag, 0);
 
     // The first frame after replugging tells the truth: the controller
@@ -360,6 +362,9 @@ TEST_F(FaultTest, UnpluggedMidCalibrationLeavesTheCountdownUntilTheControllerSpe
     EXPECT_EQ(dimmed, 0);
     EXPECT_EQ(CalibCount, CALIB_COUNT_START);
     EXPECT_DOUBLE_EQ(Number(MONITOR_PAGE, MONITOR_READOUT_1), 0.7);
+    EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_1, ATTR_DIMMED), 0);
+    EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_CALIB_STATUS, ATTR_DIMMED), 0);
+    EXPECT_EQ(Value(MAIN_PANEL, LINK_LED), 1) << "the first frame lights the LED";
     ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_RANGE), 0);
     EXPECT_EQ(CalibFlag, CALIB_RANGE) << "a new calibration can be started";
 }
@@ -372,6 +377,7 @@ TEST_F(FaultTest, AFloodOfInvalidReportsChangesNothingBetweenValidFrames)
     fakeNowMs = 5000000;
     LinkStatsClock = [] { return fakeNowMs; };
     SwitchOn();
+    ASSERT_EQ(ReceiveTick(), 1);  // the statistics' first second begins
     ShowPage(MONITOR_PAGE_INDEX);
     const auto config = ConfigFields(ConfigData);
     const Bytes para = ParaBytes();
@@ -447,8 +453,10 @@ TEST_F(FaultTest, AFloodOfInvalidReportsChangesNothingBetweenValidFrames)
     EXPECT_EQ(PageState(), pages);
 
     // The operator sees the count at the next second.
-    fakeNowMs += LINK_STATS_PERIOD_MS;
-    ASSERT_EQ(ReceiveTick(), 1);
+    for (int ms = 0; ms < LINK_STATS_PERIOD_MS; ms += 100) {
+        fakeNowMs += 100;
+        ASSERT_EQ(ReceiveTick(), 1);
+    }
     EXPECT_EQ(Stats(), std::to_string(validSent) + " frames/s · " + std::to_string(invalid.size()) +
                            " invalid");
 

@@ -212,7 +212,14 @@ TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
             EXPECT_EQ(Com.connected, 0);
             EXPECT_EQ(ControlInt(MAIN_PANEL, CONNECT_SWITCH), 0);
             EXPECT_EQ(PageState(), pages);
-            EXPECT_EQ(monitorAndSensor(), monitor);
+            // The last values come over, shown as no longer live: dimmed,
+            // the lamps dark and the calibration controls free again, as
+            // after every disconnect.
+            std::vector<double> notLive = monitor;
+            notLive[3] = notLive[5] = notLive[6] = notLive[7] = 0;  // bar, lamp, Write, Verify
+            EXPECT_EQ(monitorAndSensor(), notLive);
+            EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_1, ATTR_DIMMED), 1);
+            EXPECT_EQ(ControlAttribute(SENSOR_PAGE, SENSOR_VALUE_1, ATTR_DIMMED), 1);
             // the status text, in the new language
             EXPECT_EQ(ControlText(MONITOR_PAGE, MONITOR_CALIB_STATUS),
                       from == LANGUAGE_ENGLISH ? "罗盘校准..." : "Compass...");
@@ -378,11 +385,7 @@ TEST_F(IntegrityTest, VerifyComparesTheControllerWithThePages)
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     SimUseController();
     Reconnect();
-    auto answered = [] {
-        for (int tick = 0; tick < 50 && UiTestPopups().empty(); ++tick)
-            UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
-        return !UiTestPopups().empty();
-    };
+    auto answered = [] { return TickReceiveUntil([] { return !UiTestPopups().empty(); }); };
     ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
     ASSERT_TRUE(answered());
     ExpectOnePopup("Message", "Read Successful！");
@@ -428,8 +431,7 @@ TEST_F(IntegrityTest, ControllerChangesItsOwnConfigurationAfterARead)
     SimSetOwnChangeDelay(0);
     Reconnect();
     ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
-    for (int tick = 0; tick < 50 && UiTestPopups().empty(); ++tick)
-        UiTestTick(MAIN_PANEL, RECEIVE_TIMER);
+    ASSERT_TRUE(TickReceiveUntil([] { return !UiTestPopups().empty(); }));
     EXPECT_EQ(Held(GAIN_GIMBAL_PITCH), 1.0f);  // the answer came first
     EXPECT_EQ(SimConfig.gimbalPitchGain, 110);
     EXPECT_EQ(SimConfig.levelVelocity, 65);

@@ -5,10 +5,12 @@
 #include "app/callbacks.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "calib/sensor.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/receive.h"
 #include "link/scheduler.h"
+#include "monitor/realtime.h"
 #include "sim/sim.h"
 #include "tests/support.h"
 #include "ui/panels.h"
@@ -291,11 +293,72 @@ TEST_F(LinkTest, TwoFramesTurnTheLedOnThenOff)
 {
     const uint8_t ack[] = {0x07, 0x00};
     SimQueueFrame(15, ack, 2);
-    SimQueueFrame(15, ack, 2);
     ReceiveTick();
     EXPECT_EQ(Led(), 1);
+    SimQueueFrame(15, ack, 2);
     ReceiveTick();
     EXPECT_EQ(Led(), 0);
+}
+
+TEST_F(LinkTest, OneTickTakesEveryWaitingReportInOrder)
+{
+    // A full input buffer: real-time frames whose first readout counts up,
+    // with an invalid report among them.  One tick shows the last frame and
+    // toggles the LED once per valid frame; the next finds nothing.
+    const Bytes noise(64, 0x33);
+    int queued = 0;
+    for (int i = 0; i < SIM_RING_CAPACITY; i++) {
+        if (i == 10) {
+            ASSERT_EQ(SimQueueReport(noise.data(), noise.size()), 1);
+            continue;
+        }
+        Bytes frame(29, 0);
+        frame[0] = uint8_t(i);
+        ASSERT_EQ(SimQueueFrame(1, frame.data(), uint16_t(frame.size())), 1);
+        queued++;
+    }
+    const uint8_t extra[29] = {};
+    EXPECT_EQ(SimQueueFrame(1, extra, 29), 0) << "the buffer holds no more";
+    const int before = Led();
+    ASSERT_EQ(ReceiveTick(), 1);
+    EXPECT_DOUBLE_EQ(ControlReal(MONITOR_PAGE, MONITOR_READOUT_1), (SIM_RING_CAPACITY - 1) / 10.0);
+    EXPECT_EQ(LinkStats.acceptedTotal, uint32_t(queued));
+    EXPECT_EQ(LinkStats.invalid, 1u);
+    EXPECT_EQ(Led(), queued % 2 == 0 ? before : 1 - before);
+    ASSERT_EQ(ReceiveTick(), 1);
+    EXPECT_EQ(LinkStats.acceptedTotal, uint32_t(queued)) << "a tick took a report twice";
+    EXPECT_TRUE(UiTestPopups().empty());
+}
+
+TEST_F(LinkTest, AFrameThatShowsAMessageEndsTheTick)
+{
+    // Two acknowledgements with messages and a plain one behind them: each
+    // tick shows one message, and what waits behind it is taken only after
+    // the operator closed it, on the next tick.
+    const uint8_t write[] = {0x05, 0x00};
+    const uint8_t reset[] = {0x06, 0x00};
+    const uint8_t other[] = {0x07, 0x00};
+    SimQueueFrame(15, write, 2);
+    SimQueueFrame(15, reset, 2);
+    SimQueueFrame(15, other, 2);
+    std::vector<uint32_t> takenWhileOpen;
+    UiTestWhilePopupOpen([&] { takenWhileOpen.push_back(LinkStats.acceptedTotal); });
+
+    ReceiveTick();
+    ExpectOnePopup("Message", "Write Successful！");
+    EXPECT_EQ(LinkStats.acceptedTotal, 1u);
+    EXPECT_EQ(Led(), 1) << "the LED toggles after the message is closed";
+    UiTestClearPopups();
+    ReceiveTick();
+    ExpectOnePopup("Message", "Reset System！");
+    EXPECT_EQ(LinkStats.acceptedTotal, 2u);
+    UiTestClearPopups();
+    ReceiveTick();
+    EXPECT_TRUE(UiTestPopups().empty());
+    EXPECT_EQ(LinkStats.acceptedTotal, 3u);
+    EXPECT_EQ(Led(), 1);
+    EXPECT_EQ(takenWhileOpen, (std::vector<uint32_t>{1, 2}));
+    UiTestWhilePopupOpen({});
 }
 
 TEST_F(LinkTest, AcknowledgementsShowTheirMessageInTheCurrentLanguage)
@@ -401,7 +464,7 @@ TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
         EXPECT_EQ(handle, nullptr);
         EXPECT_FALSE(SimIsOpen());
         EXPECT_FALSE(SimIsInitialised());
-        EXPECT_EQ(Stats(), "");
+        EXPECT_EQ(Stats(), c.language == LANGUAGE_ENGLISH ? "not connected" : "未连接");
         EXPECT_EQ(CalibFlag, 7) << "the pending request is kept";
         EXPECT_EQ(ReceiveTick(), 0);
 
@@ -414,6 +477,113 @@ TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
         SendTick();
         EXPECT_EQ(WrittenSince(written), std::vector<Bytes>{CONFIG_REQUEST});
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off for the next case
+    }
+}
+
+// ---- the link going down -------------------------------------------------
+
+TEST_F(LinkTest, EveryDisconnectLeavesNothingThatLooksLive)
+{
+    enum Way { SWITCH_OFF, CONTROLLER_LOST, LANGUAGE_SWITCH };
+    struct Case {
+        const char *name;
+        Way way;
+        uint8_t language;  // shown before; a language switch goes to the other
+        const char *stats; // LINK_STATS afterwards
+    };
+    UseScratchPreference("link_down");  // the language switch writes it
+    const Case cases[] = {
+        {"switched off, English", SWITCH_OFF, LANGUAGE_ENGLISH, "not connected"},
+        {"switched off, Chinese", SWITCH_OFF, LANGUAGE_CHINESE, "未连接"},
+        {"controller lost, English", CONTROLLER_LOST, LANGUAGE_ENGLISH, "not connected"},
+        {"controller lost, Chinese", CONTROLLER_LOST, LANGUAGE_CHINESE, "未连接"},
+        {"language switch to Chinese", LANGUAGE_SWITCH, LANGUAGE_ENGLISH, "未连接"},
+        {"language switch to English", LANGUAGE_SWITCH, LANGUAGE_CHINESE, "not connected"},
+    };
+    // Everything lit: a stick-range calibration running, every flag, the
+    // whole bar; and both sensor-check records.
+    Bytes running(REALTIME_LENGTH, 0);
+    running[0] = 55;
+    running[25] = 18;
+    running[26] = 0xFF;
+    running[27] = 0x0F;  // flags 8, 9, 11 and the calibration running
+    running[28] = CALIB_STATUS_RANGE_RUNNING;
+    Bytes idle(REALTIME_LENGTH, 0);
+    idle[0] = 12;
+    const Bytes sensor1(SENSOR1_LENGTH, 3);
+    const Bytes sensor2(SENSOR2_LENGTH, 4);
+    const std::vector<int> groupOnPage = {MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE,
+                                          MONITOR_CALIB_CENTER, MONITOR_CALIB_REVERSE};
+    auto dimmed = [](int panel, int control) { return ControlAttribute(panel, control, ATTR_DIMMED); };
+    auto lamps = [] {
+        std::string lit;
+        for (int led = MONITOR_BAR_1; led <= MONITOR_FLAG_11; led++)
+            lit += char('0' + Value(MONITOR_PAGE, led));
+        return lit + char('0' + Value(MONITOR_PAGE, MONITOR_CALIB_LED)) + char('0' + Led());
+    };
+    const std::string dark(MONITOR_FLAG_11 - MONITOR_BAR_1 + 3, '0');
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Disconnect(MAIN_PANEL);
+        LoadAndShowPanels(c.language);
+        ShowPage(MONITOR_PAGE_INDEX);
+        Connect();
+        DeliverFrame(1, running);
+        DeliverFrame(2, sensor1);
+        DeliverFrame(3, sensor2);
+        ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+        ASSERT_TRUE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+        ASSERT_EQ(dimmed(MAIN_PANEL, READ_BUTTON), 1);
+        ASSERT_NE(lamps(), dark);
+        UiTestClearPopups();
+
+        switch (c.way) {
+        case SWITCH_OFF:
+            UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+            break;
+        case CONTROLLER_LOST:
+            SimUnplug();
+            ReceiveTick();
+            SimSetPresent(true);
+            break;
+        case LANGUAGE_SWITCH:
+            ASSERT_EQ(UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT,
+                                       c.language == LANGUAGE_ENGLISH ? 0 : 1), 0);
+            break;
+        }
+        ASSERT_EQ(Com.connected, 0);
+        EXPECT_FALSE(UiTestControlShown(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN));
+        EXPECT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 0) << "the countdown still runs";
+        for (int control : groupOnPage)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 0) << "calibration button " << control;
+        EXPECT_EQ(dimmed(MAIN_PANEL, READ_BUTTON), 0);
+        EXPECT_EQ(dimmed(MAIN_PANEL, WRITE_BUTTON), 0);
+        EXPECT_EQ(lamps(), dark) << "bar, flags, calibration lamp, LINK_LED";
+        for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 1) << "display " << control;
+        for (int control : {MONITOR_CALIB_STATUS, MONITOR_CALIB_STATE, MONITOR_CALIB_HINT})
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 1) << "calibration display " << control;
+        for (int control = SENSOR_VALUE_1; control <= SENSOR_GPS_SECOND; control++)
+            EXPECT_EQ(dimmed(SENSOR_PAGE, control), 1) << "sensor display " << control;
+        EXPECT_EQ(Stats(), c.stats);
+
+        // The first frames after connecting again bring each part back.
+        Connect();
+        EXPECT_EQ(Stats(), "");
+        DeliverFrame(1, idle);
+        EXPECT_EQ(Led(), 1);
+        EXPECT_DOUBLE_EQ(ControlReal(MONITOR_PAGE, MONITOR_READOUT_1), 1.2);
+        for (int control = MONITOR_READOUT_1; control <= MONITOR_DOUBLED_4; control++)
+            EXPECT_EQ(dimmed(MONITOR_PAGE, control), 0) << "display " << control;
+        EXPECT_EQ(dimmed(MONITOR_PAGE, MONITOR_CALIB_STATUS), 0);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_VALUE_1), 1) << "no sensor record came yet";
+        DeliverFrame(2, sensor1);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_VALUE_16), 0);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_GPS_COORD_1), 1);
+        DeliverFrame(3, sensor2);
+        EXPECT_EQ(dimmed(SENSOR_PAGE, SENSOR_GPS_SECOND), 0);
+        LanguageSetting = LANGUAGE_ENGLISH;
     }
 }
 
@@ -447,20 +617,67 @@ TEST_F(LinkTest, LinkStatsShowFramesPerSecondAndInvalidReports)
         fakeNowMs += 100;
         if (i == 0)
             SimQueueReport(noise.data(), noise.size());
-        else if (i % 2 == 0)
+        else if (i % 2 == 1)
             SimQueueFrame(15, ack, 2);
         ReceiveTick();
     }
     EXPECT_EQ(Stats(), "5 帧/秒 · 3 无效");
 
-    // Disconnected: empty; connected again: counting starts afresh.
+    // Disconnected: "未连接"; connected again: empty, counting afresh.
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-    EXPECT_EQ(Stats(), "");
+    EXPECT_EQ(Stats(), "未连接");
     Connect();
+    EXPECT_EQ(Stats(), "");
     ReceiveTick();
-    fakeNowMs += 1000;
-    ReceiveTick();  // a time-out is neither a frame nor invalid
+    for (int i = 0; i < 10; i++) {
+        fakeNowMs += 100;
+        ReceiveTick();  // an empty buffer is neither a frame nor invalid
+    }
     EXPECT_EQ(Stats(), "0 帧/秒 · 0 无效");
 }
+
+TEST_F(LinkTest, FramesPerSecondCountOnlyTheTimeThatReallyPassed)
+{
+    // 50 frames a second, one per tick 20 ms apart; an acknowledgement's
+    // message stays open for 5 s while the controller goes on sending, so
+    // 63 frames wait when it is closed.  Neither the second with the
+    // message nor the one that drains the backlog may show a rate the
+    // controller never sent (0, or over 100 frames a second).
+    const uint8_t ack[] = {0x07, 0x00};
+    // A different message each time, so that none is a repeat left unshown.
+    const uint8_t withMessage[3][2] = {{0x05, 0x00}, {0x06, 0x00}, {0x04, 0x00}};
+    auto stream = [&](int frames) {
+        for (int i = 0; i < frames; i++) {
+            fakeNowMs += 20;
+            SimQueueFrame(15, ack, 2);
+            ReceiveTick();
+        }
+    };
+    stream(51);
+    ASSERT_EQ(Stats(), "50 frames/s · 0 invalid");
+    std::vector<std::string> shown;
+    for (int second = 0; second < 3; second++) {
+        stream(20);
+        SimQueueFrame(15, withMessage[second], 2);
+        bool opened = false;
+        UiTestWhilePopupOpen([&] {
+            opened = true;
+            for (int i = 0; i < 250; i++) {
+                fakeNowMs += 20;
+                SimQueueFrame(15, ack, 2);
+            }
+        });
+        ReceiveTick();
+        UiTestWhilePopupOpen({});
+        ASSERT_TRUE(opened) << "round " << second;
+        for (int i = 0; i < 60; i++) {
+            stream(1);
+            shown.push_back(Stats());
+        }
+    }
+    for (const std::string &text : shown)
+        EXPECT_EQ(text, "50 frames/s · 0 invalid");
+}
+
 
 }  // namespace

@@ -129,6 +129,12 @@ TEST(StartUp, ComesUpInThePreferredLanguageAndExitsWithZero)
             GetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, &sending);
             GetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, &receiving);
             EXPECT_EQ(connected + sending + receiving, 0);
+            // nothing passes for live before a controller is connected
+            EXPECT_EQ(ControlText(MAIN_PANEL, LINK_STATS),
+                      c.language == LANGUAGE_ENGLISH ? "not connected" : "未连接");
+            EXPECT_EQ(ControlInt(MAIN_PANEL, LINK_LED), 0);
+            EXPECT_EQ(ControlAttribute(MONITOR_PAGE, MONITOR_READOUT_9, ATTR_DIMMED), 1);
+            EXPECT_EQ(ControlAttribute(SENSOR_PAGE, SENSOR_GPS_TIME, ATTR_DIMMED), 1);
             EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, CONFIG_TABS));
             EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, SENSOR_TABS));
         });

@@ -342,7 +342,14 @@ int LoadPanel(int parent, const char *fileName, int resource)
     QByteArray formBytes = QByteArray::fromStdString(form->second);
     QBuffer buffer(&formBytes);
     buffer.open(QIODevice::ReadOnly);
+    // The form loader loads every Qt Designer widget plugin on the library
+    // path when it is made; the one Qt ships brings Qt Quick and QML along
+    // (6 MiB and several milliseconds of start-up).  The panels use none, so
+    // the loader is made with an empty library path.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     PanelLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     std::unique_ptr<QWidget> top(loader.load(&buffer, nullptr));
     if (translator)
         QCoreApplication::removeTranslator(translator.get());
