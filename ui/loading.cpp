@@ -4,6 +4,7 @@
 // loaded panels, their tab pages and controls.
 #include "ui/runtime.h"
 
+#include "ui/accessible.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
@@ -428,6 +429,8 @@ int LoadPanel(int parent, const char *fileName, int resource)
         const QString labelName = w->property("labelWidget").toString();
         if (!labelName.isEmpty())
             control->label = top->findChild<QLabel *>(labelName);
+        if (control->label != nullptr)
+            control->label->setBuddy(w);  // assistive technology reads it as the control's label
         control->callback = LookUpCallback(w->property("callback").toString());
         Panel *owner = panel.get();
         if (entry->place == PLACE_PAGE) {
@@ -439,6 +442,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
         owner->controls[entry->id] = std::move(control);
     }
 
+    AdoptAccessibleInterfaces(top.get());
     top->installEventFilter(runtime.eventFilter);
     const int handle = panel->handle;
     runtime.panels[handle] = std::move(panel);

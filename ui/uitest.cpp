@@ -7,6 +7,8 @@
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QMetaEnum>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -296,6 +298,32 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
         times.longestMs = chart->paintLongestMs();
     }
     return times;
+}
+
+UiAccessibleView UiTestAccessible(int panel, int control)
+{
+    UiAccessibleView view;
+    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
+    QAccessibleInterface *object = w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w);
+    if (object == nullptr)
+        return view;
+    view.exists = true;
+    view.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(object->role());
+    view.name = object->text(QAccessible::Name).toStdString();
+    if (QAccessibleTextInterface *text = object->textInterface())
+        view.text = text->text(0, text->characterCount()).toStdString();
+    else
+        view.text = object->text(QAccessible::Value).toStdString();
+    if (QAccessibleValueInterface *value = object->valueInterface()) {
+        view.hasValue = true;
+        view.value = value->currentValue().toDouble();
+    }
+    view.checked = object->state().checked;
+    view.readOnly = object->state().readOnly;
+    for (const auto &[other, relation] : object->relations(QAccessible::Label))
+        if (other->object() != nullptr && qobject_cast<QLabel *>(other->object()) != nullptr)
+            view.labelledBy = other->text(QAccessible::Name).toStdString();
+    return view;
 }
 
 std::string UiTestAccessibleDescription(int panel, int control)

@@ -98,6 +98,22 @@ struct UiTestChartPaints {
     double totalMs = 0, longestMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
+
+
+// What assistive technology learns of a control, or of a panel's window
+// (control 0), from its accessible interface.
+struct UiAccessibleView {
+    bool exists = false;      // the control (or panel) exists
+    std::string role;         // the toolkit's role name: "CheckBox", "StaticText", ...
+    std::string name;
+    std::string text;         // the text it shows (text interface), or its value text
+    bool hasValue = false;    // offers a value interface
+    double value = 0;
+    bool checked = false;
+    bool readOnly = false;
+    std::string labelledBy;   // the name of the control's label, if it has one
+};
+UiAccessibleView UiTestAccessible(int panel, int control);
 // The control's accessible description and tool tip.
 std::string UiTestAccessibleDescription(int panel, int control);
 std::string UiTestToolTip(int panel, int control);

@@ -4,6 +4,7 @@
 // a value is written in between.  Program writes raise no event.
 #include "ui/runtime.h"
 
+#include "ui/accessible.h"
 #include "ui/seam_hooks.h"
 #include "ui/chart.h"
 #include "ui/widgets.h"
@@ -91,12 +92,9 @@ void ShowValue(Control *c)
     case KIND_REAL_DISPLAY:
     case KIND_TEXT_DISPLAY: {
         auto *display = static_cast<QLabel *>(w);
+        const QString before = display->text();
         display->setText(Formatted(*c));
-        // A display named for assistive technology ("Readout 1") would hide
-        // what it shows behind that name; the value goes with it as the
-        // description, so a screen reader can read it too.
-        if (!display->accessibleName().isEmpty())
-            display->setAccessibleDescription(display->text());
+        AnnounceDisplayText(display, before);
         break;
     }
     case KIND_LED:
