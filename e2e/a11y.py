@@ -8,8 +8,7 @@ every input goes to the program through X (xdotool).
   a11y.py parent NAME [ROLE]   the same for the control's enclosing group
   a11y.py states NAME [ROLE]   its states, one a line (checked, focused, ...)
   a11y.py value NAME [ROLE]    the value a numeric control shows
-  a11y.py description NAME [ROLE]
-                               its description (what a named display shows)
+  a11y.py text NAME [ROLE]     the text it shows (a display: its value)
   a11y.py texts NAME [ROLE]    role and name of everything inside the
                                control (a message box: its title, text,
                                buttons), tab-separated, one a line
@@ -27,10 +26,8 @@ report interval; asked one after the other, the few thousand questions of a
 walk through the tree took a quarter of a minute.  Asked together, a walk
 takes one round trip per level.
 
-Properties are asked one at a time (Get), never all of an interface at once
-(GetAll): asked GetAll for the text interface of a label, which has none,
-Qt 6.4's accessibility adaptor ends the program with a segmentation
-fault."""
+Properties are asked one at a time (Get), as screen readers ask them.
+(a11y_bus.py asks everything else, GetAll included.)"""
 import os
 import sys
 
@@ -223,9 +220,9 @@ def main(argv):
         if value is None:
             return 1
         print(value[0])
-    elif command == "description":
-        (text,) = ask_all([(bus_name, path, PROPERTIES, "Get",
-                            GLib.Variant("(ss)", (ACCESSIBLE, "Description")))])
+    elif command == "text":
+        (text,) = ask_all([(bus_name, path, "org.a11y.atspi.Text", "GetText",
+                            GLib.Variant("(ii)", (0, -1)))])
         if text is None:
             return 1
         print(text[0])

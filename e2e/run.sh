@@ -5,10 +5,11 @@
 # real X input events (xdotool), judged by what can be seen from outside:
 # screenshots, message boxes, the preference file, the exit status.
 #
-#   e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM
+#   e2e/run.sh ARTIFACT_DIR DEMO_PROGRAM PROGRAM [SCENARIO...]
 #
 # DEMO_PROGRAM is rotordesk-demo (simulated controller), PROGRAM is
-# rotordesk over the real hidapi on a machine without a controller.
+# rotordesk over the real hidapi on a machine without a controller.  The
+# SCENARIOs named run (default: the user's tour, demo and no_controller).
 # Screenshots, logs and, on a failure, the accessible tree are kept in
 # ARTIFACT_DIR.  Exit status 0 when every step passed, 1 when one failed,
 # 77 (skip) when Xvfb, xdotool, AT-SPI or ImageMagick are missing, unless
@@ -29,9 +30,13 @@ python=/usr/bin/python3
 # Each scenario: a name, the program it starts, its steps.  Each starts
 # afresh: a new process with an empty home.
 SCENARIOS=(
-  "demo $demo_program start connect link read type_value write save language exit"
+  "demo $demo_program start connect link read type_value accessible_tree write save language exit"
   "no_controller $real_program start usb_message exit"
+  "a11y_zh $demo_program start airframe_window accessible_tree accessible_sweep exit"
+  "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep exit"
 )
+wanted_scenarios=("${@:4}")
+[ ${#wanted_scenarios[@]} -eq 0 ] && wanted_scenarios=(demo no_controller)
 
 # Accessible names of the controls in the two languages (the button texts,
 # or the accessible names given in the forms); `name KEY` gives the one of
@@ -41,13 +46,19 @@ declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_pag
                [link_led]="数据接收" [link_stats]="链路统计" [frames]="帧/秒"
                [read]="读取参数" [write]="写入参数" [save]="保存文件…"
                [message]="系统消息" [read_text]="参数读取成功！" [write_text]="配置发送成功！"
-               [hexa_x]="六旋翼X型" [monitor_page]="监控")
+               [hexa_x]="六旋翼X型" [monitor_page]="监控"
+               [language_select]="语言 / Language" [battery]="电池类型" [readout_1]="读数 1"
+               [level_lamp_18]="等级指示灯 18" [countdown]="请大范围拨动遥杆"
+               [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型")
 declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
                [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
                [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
                [read]="Read" [write]="Write" [save]="Save file…"
                [message]="Message" [read_text]="Read Successful！" [write_text]="Write Successful！"
-               [hexa_x]="Hexa X" [monitor_page]="Monitor")
+               [hexa_x]="Hexa X" [monitor_page]="Monitor"
+               [language_select]="语言 / Language" [battery]="Battery type" [readout_1]="Readout 1"
+               [level_lamp_18]="Level lamp 18" [countdown]="Large Range Moving Stick"
+               [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -112,6 +123,7 @@ pids+=($!)
 # ---- helpers for the steps ---------------------------------------------------
 
 a11y() { ROTORDESK_E2E_APP="$(basename "$program")" "$python" "$here/a11y.py" "$@"; }
+a11y_bus() { ROTORDESK_E2E_APP="$(basename "$program")" "$python" "$here/a11y_bus.py" "$@"; }
 # Where control NAME (of role ROLE, optional) is on the screen: "x y w h".
 where() { a11y find "$@"; }
 shown() { where "$@" >/dev/null; }
@@ -195,8 +207,10 @@ expect_file_bytes() {
 # ---- the steps ---------------------------------------------------------------
 
 # Started with no preference file: the Chinese window appears and nothing
-# is written.
+# is written.  (After step_english: the English window.)
 step_start() {
+  local had_preference=0
+  [ -e "$preference" ] && had_preference=1
   HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
     "$program" >"$artifacts/$scenario-program.log" 2>&1 &
@@ -205,8 +219,53 @@ step_start() {
   wait_until 30 main_window || { fail "no window of the program appeared"; return 1; }
   log "main window $(main_window): $(xdotool getwindowgeometry "$(main_window)" | tr -s '\n ' ' ')"
   wait_shown "$(name exit)" "push button" || return 1
-  shot "$scenario-start-zh"
-  [ ! -e "$preference" ] || fail "start-up created the preference file"
+  shot "$scenario-start-${shown_language,,}"
+  [ "$had_preference" = 1 ] || [ ! -e "$preference" ] || fail "start-up created the preference file"
+}
+
+# The preference file of a pilot who chose English before: the program
+# starts in English.
+step_english() {
+  printf 'lange=2\0\0\0' >"$preference" || fail "cannot write $preference"
+  shown_language=EN
+}
+
+# A double click on the Quad X diagram of the basic page opens its airframe
+# window beside the main window.
+step_airframe_window() {
+  local box x y w h
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name quad_x_diagram)" image || return 1
+  box="$(where "$(name quad_x_diagram)" image)" || return 1
+  read -r x y w h <<<"$box"
+  move_pointer $((x + w / 2)) $((y + h / 2))
+  xdotool click --repeat 2 --delay 60 1
+  wait_shown "$(name quad_x_window)" frame
+}
+
+# What a screen reader finds: every control named, with a fitting role and
+# its value or state (a11y_bus.py tree), and the controls below by name and
+# role in the language shown.  While connected the values stream on.
+step_accessible_tree() {
+  local report live=()
+  [ "$scenario" = demo ] && live=(--live)
+  report="$(a11y_bus tree "${live[@]}" "$(name link_led)=check box" "$(name level_lamp_18)=check box" \
+    "$(name readout_1)=label" "$(name countdown)=label" "$(name hexa_x)=radio button" \
+    "$(name battery)=combo box" "$(name language_select)=combo box" \
+    "$(name quad_x_diagram)=image" "$(name exit)=push button")" ||
+    fail "the accessible tree: $report"
+  echo "$report" >"$artifacts/$scenario-tree-check.txt"
+  a11y dump >"$artifacts/$scenario-tree.txt" 2>&1
+}
+
+# Every question an accessibility client may ask, GetAll and calls short of
+# their arguments included (a11y_bus.py sweep): each is answered and the
+# program stays up.
+step_accessible_sweep() {
+  local report
+  report="$(a11y_bus sweep)" || fail "asking every accessible property: $report"
+  echo "$report" >"$artifacts/$scenario-sweep.txt"
+  kill -0 "$app" 2>/dev/null || fail "the program ended while it was asked"
 }
 
 # Switching the connection on: the switch shows it (state and pixels).
@@ -230,8 +289,8 @@ step_connect() {
 # say how many frames arrive each second.
 step_link() {
   local lamp stats changed=0 tries
-  wait_shown "$(name link_led)" filler || return 1
-  lamp="$(where "$(name link_led)" filler)"
+  wait_shown "$(name link_led)" "check box" || return 1
+  lamp="$(where "$(name link_led)" "check box")"
   shot "$scenario-link-1"
   for tries in 1 2 3 4 5 6 7 8 9 10; do
     shot "$scenario-link-2" || return 1
@@ -240,13 +299,21 @@ step_link() {
     sleep 0.05  # the next moment, not a condition: the lamp toggles with each frame
   done
   [ "${changed:-0}" -gt 0 ] || fail "the receive lamp looks the same in 11 screenshots"
+  # A screen reader hears it blink too: the lamp is checked while lit.
+  local lit_seen=0 dark_seen=0
+  for tries in $(seq 40); do
+    if has_state checked "$(name link_led)" "check box"; then lit_seen=1; else dark_seen=1; fi
+    [ $((lit_seen + dark_seen)) -eq 2 ] && break
+  done
+  [ $((lit_seen + dark_seen)) -eq 2 ] ||
+    fail "the receive lamp reads $([ $lit_seen = 1 ] && echo checked || echo unchecked) in 40 readings"
   stats_counted() {
-    stats="$(a11y description "$(name link_stats)" label)" &&
+    stats="$(a11y text "$(name link_stats)" label)" &&
       grep -qE "^[1-9][0-9]* $(name frames) · 0 " <<<"$stats"
   }
   wait_until 10 stats_counted ||
     fail "the link statistics show <$stats>, expected frames per second and 0 invalid"
-  log "lamp: $changed pixels changed; statistics: $stats"
+  log "lamp: $changed pixels changed, read lit and dark after $tries readings; statistics: $stats"
 }
 
 # Reading the configuration: the message says so, and the basic page shows
@@ -259,7 +326,7 @@ step_read() {
   value_is() { [ "$(a11y value "$(name low_voltage)" "spin button")" = "$1" ]; }
   value_is 14.9 ||
     fail "after reading the low-battery warning shows $(a11y value "$(name low_voltage)" "spin button"), expected 14.9"
-  has_state checked "$(name hexa_x)" "check box" || fail "after reading, Hexa X is not the chosen airframe"
+  has_state checked "$(name hexa_x)" "radio button" || fail "after reading, Hexa X is not the chosen airframe"
   shot "$scenario-read"
 }
 
@@ -327,7 +394,7 @@ step_usb_message() {
 # Choosing English with LANGUAGE_SELECT: English panels, the preference
 # file says so, the link is off again.
 step_language() {
-  click "${ZH[language]}" "combo box" || return 1
+  click "${ZH[language_select]}" "combo box" || return 1
   wait_shown "${EN[language]}" "list item" || return 1
   click "${EN[language]}" "list item" || return 1
   wait_shown "${EN[exit]}" "push button" || return 1
@@ -358,6 +425,7 @@ step_exit() {
 
 for entry in "${SCENARIOS[@]}"; do
   read -r scenario program steps <<<"$entry"
+  [[ " ${wanted_scenarios[*]} " == *" $scenario "* ]] || continue
   home="$artifacts/$scenario-home"
   preference="$home/config/VelmoraNote.txt"
   mkdir -p "$home/config"

@@ -4,10 +4,12 @@
 // loaded panels, their tab pages and controls.
 #include "ui/runtime.h"
 
+#include "ui/accessible.h"
 #include "ui/catalog.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
+#include "ui/chart.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -47,6 +49,8 @@ public:
             w = new TimerCtrl(parent);
         else if (className == QLatin1String("AirframeView"))
             w = new AirframeView(parent);
+        else if (className == QLatin1String("StripChart"))
+            w = new StripChart(parent);
         else if (className == QLatin1String("QDoubleSpinBox"))
             w = new NumericBox(parent);
         else
@@ -166,6 +170,7 @@ int KindOf(QWidget *w)
     if (qobject_cast<Led *>(w)) return KIND_LED;
     if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
     if (qobject_cast<AirframeView *>(w)) return KIND_AIRFRAME;
+    if (qobject_cast<StripChart *>(w)) return KIND_CHART;
     if (qobject_cast<QRadioButton *>(w)) return KIND_SELECTION;
     if (qobject_cast<QCheckBox *>(w)) return KIND_CHECKBOX;
     if (qobject_cast<QPushButton *>(w)) return KIND_BUTTON;
@@ -444,6 +449,8 @@ int LoadPanel(int parent, const char *fileName, int resource)
         const QString labelName = w->property("labelWidget").toString();
         if (!labelName.isEmpty())
             control->label = top->findChild<QLabel *>(labelName);
+        if (control->label != nullptr)
+            control->label->setBuddy(w);  // assistive technology reads it as the control's label
         control->callback = LookUpCallback(w->property("callback").toString());
         Panel *owner = panel.get();
         if (entry->place == PLACE_PAGE) {
@@ -455,6 +462,7 @@ int LoadPanel(int parent, const char *fileName, int resource)
         owner->controls[entry->id] = std::move(control);
     }
 
+    AdoptAccessibleInterfaces(top.get());
     top->installEventFilter(runtime.eventFilter);
     const int handle = panel->handle;
     runtime.panels[handle] = std::move(panel);

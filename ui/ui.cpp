@@ -9,6 +9,8 @@
 // and file dialogs), fileio.cpp (low-level files).
 #include "ui/runtime.h"
 
+#include "ui/accessible.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
@@ -219,6 +221,7 @@ int InitCVIRTE(void *, char *argv[], void *)
     font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("WenQuanYi Micro Hei")});
     QApplication::setFont(font);
+    InstallAccessibility();
     runtime.eventFilter = CreatePanelEventFilter(runtime.application);
     runtime.flushTimer = new QTimer(runtime.application);
     runtime.flushTimer->setSingleShot(true);

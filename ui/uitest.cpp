@@ -1,11 +1,14 @@
 // The ui layer's test seam; see uitest.h.
 #include "ui/uitest.h"
 
+#include "ui/chart.h"
 #include "ui/seam_hooks.h"
 #include "ui/ui.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QMetaEnum>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -256,6 +259,71 @@ std::string UiTestAccessibleName(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
     return w == nullptr ? std::string() : w->accessibleName().toStdString();
+}
+
+UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
+{
+    UiTestChartTrace shown;
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    if (chart == nullptr)
+        return shown;
+    shown.shown = chart->traceShown(trace);
+    shown.caption = chart->traceCaption(trace).toStdString();
+    shown.colour = chart->traceColour(trace);
+    for (const QPointF &point : chart->tracePoints(trace))
+        shown.points.emplace_back(point.x(), point.y());
+    return shown;
+}
+
+std::vector<double> UiTestChartAxes(int panel, int control)
+{
+    std::vector<double> axes(4, 0.0);
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control)))
+        chart->axes(&axes[0], &axes[1], &axes[2], &axes[3]);
+    return axes;
+}
+
+std::string UiTestChartNote(int panel, int control)
+{
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    return chart == nullptr ? std::string() : chart->note().toStdString();
+}
+
+UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
+{
+    UiTestChartPaints times;
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control))) {
+        times.paints = chart->paints();
+        times.totalMs = chart->paintTotalMs();
+        times.longestMs = chart->paintLongestMs();
+    }
+    return times;
+}
+
+UiAccessibleView UiTestAccessible(int panel, int control)
+{
+    UiAccessibleView view;
+    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
+    QAccessibleInterface *object = w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w);
+    if (object == nullptr)
+        return view;
+    view.exists = true;
+    view.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(object->role());
+    view.name = object->text(QAccessible::Name).toStdString();
+    if (QAccessibleTextInterface *text = object->textInterface())
+        view.text = text->text(0, text->characterCount()).toStdString();
+    else
+        view.text = object->text(QAccessible::Value).toStdString();
+    if (QAccessibleValueInterface *value = object->valueInterface()) {
+        view.hasValue = true;
+        view.value = value->currentValue().toDouble();
+    }
+    view.checked = object->state().checked;
+    view.readOnly = object->state().readOnly;
+    for (const auto &[other, relation] : object->relations(QAccessible::Label))
+        if (other->object() != nullptr && qobject_cast<QLabel *>(other->object()) != nullptr)
+            view.labelledBy = other->text(QAccessible::Name).toStdString();
+    return view;
 }
 
 std::string UiTestAccessibleDescription(int panel, int control)

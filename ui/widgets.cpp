@@ -1,6 +1,8 @@
 // Painting of the panels' own widgets; see widgets.h.
 #include "ui/widgets.h"
 
+#include "ui/accessible.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -61,6 +63,7 @@ void Led::setLit(bool lit)
         return;
     lit_ = lit;
     update();
+    ui_runtime::AnnounceLampState(this);
 }
 
 void Led::setOnColor(const QColor &color)
