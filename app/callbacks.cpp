@@ -69,6 +69,12 @@ const CallbackEntry CallbackTable[] = {
     {"CalibRCCenter", CalibRCCenter},
     {"CalibRCRev", CalibRCRev},
     {"CalibTimer", CalibTimer},
+    {"PlotSeries", PlotSeries},
+    {"PlotSpan", PlotSpan},
+    {"PlotYAxis", PlotYAxis},
+    {"PlotPause", PlotPause},
+    {"PlotTimer", PlotTimer},
+    {"RecordSwitch", RecordSwitch},
 };
 
 const int CallbackTableSize = sizeof CallbackTable / sizeof CallbackTable[0];

@@ -27,6 +27,7 @@
 #include "link/connect.h"
 #include "link/pending.h"
 #include "link/state.h"
+#include "monitor/plot.h"
 #include "monitor/realtime.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
@@ -175,6 +176,7 @@ int Language(int panel, int control, int event, void *, int, int)
     ShowMonitorStatusInLanguage();
     ShowPendingCommand();
     Disconnect(MAIN_PANEL);
+    ShowPlotSettings();  // the chart's choices live in their record
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

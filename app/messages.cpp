@@ -38,6 +38,16 @@ const MessageText MessageTable[MSG_COUNT] = {
                                     "不能打开设备！\n"
                                     "当前用户没有访问该设备的权限：请安装 rotordesk 软件包的 udev "
                                     "规则 70-rotordesk.rules，然后重新插拔控制器！"},
+    /* MSG_RECORD_NEEDS_LINK */ {"Message", "Connect to the controller to record its data！",
+                                 "系统消息", "请先连接飞控再记录数据！"},
+    /* MSG_RECORD_NOT_OPENED */ {"Message", "The recording file cannot be created！",
+                                 "系统消息", "无法创建记录文件！"},
+    /* MSG_RECORD_WRITE_FAILED */ {"Message",
+                                   "Recording stopped: the file cannot be written (disk full or "
+                                   "folder gone). The data written so far is kept！",
+                                   "系统消息",
+                                   "记录已停止：文件无法写入（磁盘已满或文件夹不存在），"
+                                   "已写入的数据已保留！"},
     /* MSG_VERIFY_MATCH */ {"Message", "The controller holds exactly what the pages show！",
                             "系统消息", "飞控参数与页面完全一致！"},
     /* MSG_VERIFY_DIFFERS */ {"Message", "These settings differ from the controller！", "系统消息",

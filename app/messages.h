@@ -21,6 +21,11 @@ enum MessageId {
     MSG_DEVICE_ACCESS_DENIED, // the controller is attached but cannot be
                               // opened: the open-failure text and the udev
                               // rule that grants access
+    MSG_RECORD_NEEDS_LINK,    // the record switch was turned on while
+                              // disconnected
+    MSG_RECORD_NOT_OPENED,    // the recording's file cannot be created
+    MSG_RECORD_WRITE_FAILED,  // the recording's file cannot be written: the
+                              // recording stopped, what was written stays
     MSG_VERIFY_MATCH,         // a Verify found the controller as the pages
     MSG_VERIFY_DIFFERS,       // a Verify found differences; the list follows
     MSG_VERIFY_NO_REPLY,      // a Verify got no answer in time

@@ -1,7 +1,8 @@
 // Cost of the live link as shipped: the simulated controller streams
 // real-time frames at 50, 250 and 1000 a second into the program, whose own
 // event loop and timers (RECEIVE_TIMER, SEND_TIMER, the display refresh) run
-// as in the program, with MONITOR_PAGE on view and hidden.
+// as in the program, with MONITOR_PAGE on view (its live chart drawing
+// its first three readouts, as it starts) and hidden.
 //   bench_link [SECONDS [RATE ...]]
 // SECONDS are measured per row, 4 by default; further RATEs (frames a
 // second) are measured after the three.  Per rate it prints the frames the
@@ -24,6 +25,7 @@
 // (xvfb-run -a) or offscreen (QT_QPA_PLATFORM=offscreen, the default when no
 // DISPLAY is set).
 #include "app/callbacks.h"
+#include "bench/measure.h"
 #include "app/shell.h"
 #include "bench/support.h"
 #include "link/connect.h"
@@ -49,24 +51,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double ThreadCpuSeconds()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 // RecTimer as the form calls it, with its ticks and the CPU time it takes

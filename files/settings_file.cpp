@@ -170,6 +170,48 @@ int ReadSettingsFile(const char *path, uint8_t bytes[SETTINGS_RECORD_SIZE])
 }
 
 // The value a numeric row of Para stands for, in the control's units.
+// Significant digits of the shortest decimal that reads back as `value`.
+int ShortestDigits(float value)
+{
+    char text[32];
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value)
+            return digits;
+    }
+    return 9;
+}
+
+// The value the page held when a scaled field (the voltages, stored as
+// tenths) was saved: the save stored float(shown x scale), and several
+// single-precision values round to the same stored one.  Of those near
+// stored / scale the page held the one that stands for the shortest
+// decimal, as the operator typed it; taking plain float(stored / scale)
+// instead can land a hair below it, and the field's truncation then loses
+// a step at every load and save (3.62 V came back as 3.61 V).
+double UnscaledValue(float stored, unsigned scale)
+{
+    const float nearest = float(double(stored) / double(scale));
+    if (!std::isfinite(nearest))
+        return double(stored) / double(scale);
+    float best = nearest;
+    int bestDigits = 10;
+    float below = nearest, above = nearest;
+    for (int step = 0; step <= 4; ++step) {
+        for (const float candidate : {below, above}) {
+            if (float(double(candidate) * double(scale)) != stored)
+                continue;
+            if (const int digits = ShortestDigits(candidate); digits < bestDigits) {
+                best = candidate;
+                bestDigits = digits;
+            }
+        }
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+    }
+    return bestDigits < 10 ? double(best) : double(stored) / double(scale);
+}
+
 double ParaValue(const PageValue &row)
 {
     const char *at = ParaField(row);
@@ -177,7 +219,7 @@ double ParaValue(const PageValue &row)
         return double(*reinterpret_cast<const uint16_t *>(at));
     float value = 0;
     std::memcpy(&value, at, sizeof value);  // element 0 of a triple
-    return row.paraScale == 1 ? double(value) : double(value) / double(row.paraScale);
+    return row.paraScale == 1 ? double(value) : UnscaledValue(value, row.paraScale);
 }
 
 // Steps 3 to 6 of a load: Para's selections into ConfigData and onto the

@@ -73,12 +73,24 @@ void FuzzConnect()
         return;
     SimUseScripted();
     SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    // The click toggles what the screen shows, so the screen first shows the
+    // switch off, as it would by the time an operator clicks.
+    UiTestFlush();
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
     if (Com.connected == 0) {
         std::fprintf(stderr, "rotordesk fuzz: the scripted controller did not connect\n");
         std::abort();
     }
     UiTestClearPopups();
+}
+
+void FuzzKeepWrittenLogShort()
+{
+    if (SimWrittenReports().size() < SIM_WRITTEN_LOG_LIMIT / 2)
+        return;
+    Disconnect(MAIN_PANEL);
+    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    FuzzConnect();
 }
 
 void FuzzDrainInput()

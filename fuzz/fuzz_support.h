@@ -21,6 +21,12 @@ void FuzzConnect();
 void FuzzReceiveTick();
 void FuzzDrainInput();
 
+// The simulated controller records at most SIM_WRITTEN_LOG_LIMIT written
+// reports; a target that reads them calls this before each input, which
+// starts the link afresh (switched off, the scripted controller reset, on
+// again) once the record is half full.
+void FuzzKeepWrittenLogShort();
+
 // A folder of this process for scratch files.
 const std::string &FuzzScratchDir();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time from its seeds
-# and prints the executions per target.  Fails when a target finds a crash,
+# (SECONDS_PER_TARGET times the target's slots in fuzz/targets.txt) and
+# prints the executions per target.  Fails when a target finds a crash,
 # a sanitizer report, a leak or a hang (inputs that caused them are kept in
 # BUILD/fuzz-artifacts/).
 #   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
@@ -36,20 +37,24 @@ export TMPDIR="$scratch"
 # executions of the report target tenfold for nothing it does not also
 # find at exit.
 #
-# target and the longest input worth trying
-targets=("fuzz_report 1200" "fuzz_config_reply 64" "fuzz_settings_file 1024" "fuzz_preference 64")
+# The targets and the longest input worth trying for each: fuzz/targets.txt.
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 failed=0
 summary=""
-for entry in "${targets[@]}"; do
-  read -r target max_len <<<"$entry"
+while read -r target max_len slots; do
+  case "$target" in ''|'#'*) continue ;; esac
+  target_seconds=$((seconds * ${slots:-1}))
   corpus="$build/fuzz-corpus/$target"   # grows here; the seeds stay as they are
   mkdir -p "$corpus"
+  seeds=()
+  for dir in "$here/corpus/$target" "$build/fuzz/seeds/$target"; do
+    [ -d "$dir" ] && seeds+=("$dir")
+  done
   log="$build/fuzz-$target.log"
-  (cd "$artifacts" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
+  (cd "$artifacts" && "$build/fuzz/$target" -max_total_time="$target_seconds" -max_len="$max_len" \
      -detect_leaks=0 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-     "$corpus" "$here/corpus/$target" >"$log" 2>&1)
+     "$corpus" "${seeds[@]}" >"$log" 2>&1)
   status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
@@ -59,9 +64,10 @@ for entry in "${targets[@]}"; do
     grep -E "ERROR|SUMMARY|Test unit written|runtime error" "$log" >&2
     tail -40 "$log" >&2
   fi
-  summary+="$(printf '%-20s %10s executions  %8s per second  %s' "$target" "${runs:-?}" "${rate:-?}" \
+  summary+="$(printf '%-20s %4s s %10s executions  %8s per second  %s' "$target" "$target_seconds" \
+    "${runs:-?}" "${rate:-?}" \
     "$([ "$status" -eq 0 ] && echo ok || echo FAILED)")"$'\n'
-done
-echo "rotordesk fuzz: ${seconds} s per target"
+done <"$here/targets.txt"
+echo "rotordesk fuzz: ${seconds} s per time slot"
 printf '%s' "$summary"
 exit "$failed"

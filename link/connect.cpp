@@ -5,6 +5,7 @@
 #include "app/panelset.h"
 #include "calib/sensor.h"
 #include "link/state.h"
+#include "monitor/livetimer.h"
 #include "monitor/realtime.h"
 #include "params/controller.h"
 #include "ui/panels.h"
@@ -57,6 +58,7 @@ void Disconnect(int mainPanel)
     hid_exit();
     Com.connected = 0;
     ShowLinkDown(mainPanel);
+    MonitorLinkClosed();  // a recording ends with the link
     ForgetControllerConfig();  // another controller may be plugged in next
 }
 

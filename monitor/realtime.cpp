@@ -7,6 +7,8 @@
 #include "calib/state.h"
 #include "link/byteorder.h"
 #include "link/frame.h"
+#include "monitor/plot.h"
+#include "monitor/recording.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -20,6 +22,8 @@ void ResetMonitorRecords(void)
 {
     RealTimeData = RealTimeRecord{};
     Monitor = MonitorRecord{};
+    ResetPlot();
+    ResetRecording();
 }
 
 // The controls whose press would send a command into a running calibration:
@@ -154,7 +158,8 @@ RealTimeRecord DecodeRealTime(const uint8_t *p)
     return r;
 }
 
-void ShowReadouts(int page, const RealTimeRecord &r)
+// Shows the readouts and puts what they show into shown->value[0..8].
+void ShowReadouts(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
 {
     const struct {
         int control;
@@ -166,29 +171,40 @@ void ShowReadouts(int page, const RealTimeRecord &r)
         {MONITOR_READOUT_7, r.readout7 / 10.0},   {MONITOR_READOUT_8, r.readout8 / 10.0},
         {MONITOR_READOUT_9, r.readout9 / 100.0},
     };
-    for (const auto &readout : readouts)
+    int k = 0;
+    for (const auto &readout : readouts) {
         SetCtrlVal(page, readout.control, readout.value);
+        shown->value[k++] = readout.value;
+    }
 }
 
-void ShowSticks(int page, const RealTimeRecord &r)
+// Shows the sticks and puts what they show into shown->value[9..12].
+void ShowSticks(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
 {
     const int sticks[] = {r.stick1, r.stick2, r.stick3, r.stick4};
     for (int k = 0; k < 4; k++) {
         const StickRule &rule = STICK_RULES[k];
         int box = 0;
         GetCtrlVal(page, rule.box, &box);
-        const int shown = box == 1 ? rule.checkedOffset + rule.checkedSign * sticks[k]
+        const int shownStick = box == 1 ? rule.checkedOffset + rule.checkedSign * sticks[k]
                                    : rule.clearOffset + rule.clearSign * sticks[k];
-        SetCtrlVal(page, rule.stick, shown);
+        SetCtrlVal(page, rule.stick, shownStick);
+        shown->value[9 + k] = shownStick;
     }
 }
 
-void ShowDoubled(int page, const RealTimeRecord &r)
+// Shows the further values and puts them and the level into
+// shown->value[13..17].
+void ShowDoubled(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
 {
-    SetCtrlVal(page, MONITOR_DOUBLED_1, 2 * r.doubled1);
-    SetCtrlVal(page, MONITOR_DOUBLED_2, 2 * r.doubled2);
-    SetCtrlVal(page, MONITOR_DOUBLED_3, 2 * r.doubled3);
-    SetCtrlVal(page, MONITOR_DOUBLED_4, 2 * r.doubled4);
+    const int doubled[] = {2 * r.doubled1, 2 * r.doubled2, 2 * r.doubled3, 2 * r.doubled4};
+    const int displays[] = {MONITOR_DOUBLED_1, MONITOR_DOUBLED_2, MONITOR_DOUBLED_3,
+                            MONITOR_DOUBLED_4};
+    for (int k = 0; k < 4; k++) {
+        SetCtrlVal(page, displays[k], doubled[k]);
+        shown->value[13 + k] = doubled[k];
+    }
+    shown->value[17] = r.barLevel;
 }
 
 void ShowCalibRunning(int page, const RealTimeRecord &r)
@@ -304,9 +320,10 @@ void RealTimeFrame(void)
         DimLiveDisplays(page, 0);
         Monitor.live = 1;
     }
-    ShowReadouts(page, r);
-    ShowSticks(page, r);
-    ShowDoubled(page, r);
+    MonitorShownRecord shown;
+    ShowReadouts(page, r, &shown);
+    ShowSticks(page, r, &shown);
+    ShowDoubled(page, r, &shown);
     ShowCalibStatus(page, r);
     for (int k = 0; k < MONITOR_BAR_COUNT; k++)
         SetCtrlVal(page, BAR_LEDS[k], r.barLevel >= k + 1 ? 1 : 0);
@@ -319,4 +336,13 @@ void RealTimeFrame(void)
         SetCtrlVal(page, MONITOR_CALIB_STATUS, InLanguage(LOCKED_TEXT));
     }
     ShowCalibProgress(page, r);
+
+    // The chart and the recording take the frame as the page now shows it.
+    PlotFrame(shown);
+    if (Recording.file >= 0) {
+        char status[64] = "";
+        GetCtrlVal(page, MONITOR_CALIB_STATUS, status, sizeof status);
+        static_assert(int(RECORD_PAYLOAD_LENGTH) == int(REALTIME_LENGTH));
+        RecordFrame(shown, status, Com.rxReport + 6);
+    }
 }

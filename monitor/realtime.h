@@ -48,8 +48,8 @@ struct MonitorRecord {
 
 extern MonitorRecord Monitor;
 
-// RealTimeData and Monitor back to zero, their state at start.  For test
-// set-up only.
+// RealTimeData and Monitor back to zero, the chart and the recording
+// (ResetPlot, ResetRecording) as at start.  For test set-up only.
 void ResetMonitorRecords(void);
 
 // The controls that take no input (dimmed) while the controller reports a

@@ -5,17 +5,19 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 
-# Build tools, Qt 6 with UiTools, Linguist and its own Chinese texts, hidapi, GoogleTest, a
+# Build tools, Qt 6 with UiTools, Charts, Linguist and its own Chinese texts, hidapi, GoogleTest, a
 # Simplified Chinese font for the Chinese panels, and Xvfb for screens
 # without a display.  For the package: rsvg-convert renders the icon, and
 # desktop-file-validate checks the desktop entry; CPack's dependency
 # scan (dpkg-shlibdeps) needs the file utility.  For the end-to-end test:
 # xdotool sends real input events, the accessibility bus (AT-SPI, read from
 # Python) tells where each control is, ImageMagick takes and compares
-# screenshots.  For the fuzz targets: clang with its libFuzzer runtime.
+# screenshots.  For the fuzz targets: clang with its libFuzzer runtime,
+# and llvm-profdata and llvm-cov to measure what they reach
+# (fuzz/coverage.sh).
 ROTORDESK_PACKAGES=(
   build-essential cmake pkg-config dpkg-dev
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev qt6-charts-dev
   qt6-translations-l10n
   libhidapi-dev libgtest-dev
   fonts-noto-cjk
@@ -23,7 +25,7 @@ ROTORDESK_PACKAGES=(
   librsvg2-bin desktop-file-utils file
   xdotool imagemagick dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   libxtst-dev
-  clang clang-14 libclang-rt-14-dev
+  clang clang-14 libclang-rt-14-dev llvm-14
 )
 
 rotordesk_missing_packages() {

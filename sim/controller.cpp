@@ -4,6 +4,7 @@
 // SimAnswer... or SimStore... function beside the others.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "sim/controller.h"
 #include "sim/sim.h"
@@ -91,6 +92,17 @@ struct SimControllerRecord {
     bool ownChangeScheduled;         // ownChangeAt is set
     SimClock::time_point ownChangeAt;
 };
+
+// The recording the controller replays instead of its own stream.
+struct SimReplayRecord {
+    std::vector<SimReplayFrame> frames;  // empty: no replay
+    size_t next;                         // frame due next
+    bool scheduled;                      // start is set; false: the next
+                                         // catch-up starts the replay
+    SimClock::time_point start;          // when the first frame went out
+};
+
+static SimReplayRecord Replay;
 
 static SimControllerRecord Controller = {
     {}, 0, 0, {}, false, {}, SIM_DEFAULT_STREAM_RATE, false, {}, {}, 0, false, {}, -1, 0,
@@ -517,6 +529,36 @@ void SimControllerReset(bool demo)
     Controller.streamRate = demo ? SIM_DEFAULT_STREAM_RATE : 0;
     Controller.ownChangeDelayMs = demo ? SIM_DEMO_OWN_CHANGE_MS : -1;
     SimConfig = demo ? SIM_DEMO_CONFIG : SIM_FACTORY_CONFIG;
+    Replay = SimReplayRecord{};
+}
+
+void SimSetReplay(const std::vector<SimReplayFrame> &frames)
+{
+    Replay = SimReplayRecord{};
+    Replay.frames = frames;
+}
+
+size_t SimReplayPosition()
+{
+    return Replay.next;
+}
+
+void SimControllerOpened()
+{
+    Replay.next = 0;
+    Replay.scheduled = false;
+}
+
+static bool SimReplaying()
+{
+    return !Replay.frames.empty();
+}
+
+// When replay frame `index` is due.
+static SimClock::time_point SimReplayDue(size_t index)
+{
+    return Replay.start + std::chrono::duration_cast<SimClock::duration>(std::chrono::milliseconds(
+                              Replay.frames[index].timeMs - Replay.frames[0].timeMs));
 }
 
 void SimControllerDisconnect()
@@ -602,8 +644,12 @@ static SimEventKind SimNextEventKind(SimClock::time_point *when, bool quiet = tr
         consider(SIM_EVENT_ANSWER, Controller.inbox[Controller.first].due);
     if (Controller.calibrating)
         consider(SIM_EVENT_CALIBRATED, Controller.calibEnds);
-    if (Controller.streamRate > 0 && Controller.streamScheduled)
+    if (SimReplaying()) {
+        if (Replay.scheduled && Replay.next < Replay.frames.size())
+            consider(SIM_EVENT_FRAME, SimReplayDue(Replay.next));
+    } else if (Controller.streamRate > 0 && Controller.streamScheduled) {
         consider(SIM_EVENT_FRAME, Controller.nextFrame);
+    }
     if (quiet && Controller.ownChangeScheduled)
         consider(SIM_EVENT_OWN_CHANGE, Controller.ownChangeAt);
     return kind;
@@ -631,8 +677,25 @@ static void SimStreamFrame(SimClock::time_point until)
     Controller.nextFrame += period * static_cast<int64_t>(frames);
 }
 
+// Sends the replay frame due now, as recorded.
+static void SimReplayFrameOut()
+{
+    const SimReplayFrame &frame = Replay.frames[Replay.next++];
+    uint8_t report[SIM_REPORT_SIZE];
+    SimBuildFrame(report, SIM_COMMAND_REALTIME, frame.payload, SIM_REALTIME_LENGTH, 0);
+    const int taken = SimDeliverReport(report, sizeof report);
+    if (taken != 0)
+        Controller.counters.framesSent++;
+    if (taken < 0)
+        Controller.counters.framesLost++;
+}
+
 void SimControllerAdvance(SimClock::time_point now)
 {
+    if (SimReplaying() && !Replay.scheduled) {
+        Replay.scheduled = true;
+        Replay.start = now;
+    }
     if (!Controller.running) {
         Controller.running = true;
         Controller.poweredOn = now;
@@ -664,6 +727,10 @@ void SimControllerAdvance(SimClock::time_point now)
             SimChangeOwnConfig();
             break;
         case SIM_EVENT_FRAME: {
+            if (SimReplaying()) {
+                SimReplayFrameOut();
+                break;
+            }
             // Frames run up to the next other event, so answers keep their
             // place in time among them.
             Controller.streamScheduled = false;

@@ -29,6 +29,9 @@ void SimControllerReset(bool demo);
 // rate are kept; the stream starts again once the controller is back.
 void SimControllerDisconnect();
 
+// The host opened the controller: a replay starts again from its first frame.
+void SimControllerOpened();
+
 // One output report reached the controller at `now`.
 //   report  SIM_REPORT_SIZE bytes of report data, without report id
 // The controller acts on it SIM_REPLY_DELAY_MS later, in

@@ -237,6 +237,7 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id,
     Device = hid_device_{};
     Device.held = true;
     SimClearRing();
+    SimControllerOpened();
     Host.openCount++;
     Host.globalError = nullptr;
     return &Device;

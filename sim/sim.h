@@ -228,6 +228,30 @@ bool SimIsOpen();
 // True between hid_init (or the first hid_open) and hid_exit.
 bool SimIsInitialised();
 
+// ---- replaying a recording (sim/controller.cpp) --------------------------
+//
+// With a replay set, the controller (in controller mode) streams the
+// recorded frames instead of its own, whatever the stream rate: each
+// hid_open starts the replay again from its first frame, which goes out at
+// the next catch-up, and every later frame follows at its recorded
+// distance from the first; after the last frame the stream is silent until
+// the next hid_open.  The controller answers commands as ever.  A reset
+// (SimUseScripted, SimUseController, SimUseDemo) ends the replay.
+
+// One frame of a recording: its time in ms (never falling from frame to
+// frame) and the real-time payload as the controller sent it.
+struct SimReplayFrame {
+    int64_t timeMs;
+    uint8_t payload[29];
+};
+
+// Sets the frames to replay (copied); an empty list ends replaying.
+void SimSetReplay(const std::vector<SimReplayFrame> &frames);
+
+// Replay frames handed to the host's buffer or lost at it since the last
+// hid_open; the size of the replay once it has all gone out.
+size_t SimReplayPosition();
+
 // ---- enumeration and access to the device (sim/enumerate.cpp) ------------
 //
 // hid_enumerate(vendor, product) lists the controller, as hidapi over

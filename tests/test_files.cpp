@@ -680,6 +680,28 @@ TEST_F(SettingsFileTest, SaveThenLoadRestoresEveryControl)
     Disconnect(MAIN_PANEL);
 }
 
+// A voltage travels as tenths rounded to single precision; the load must
+// find the shown value again however that rounding fell, or every load and
+// save would lose a hundredth (3.62 V came back as 3.61 V, then 3.60 V).
+TEST_F(SettingsFileTest, SavedVoltagesLoadBackAsShownAndSaveAgainUnchanged)
+{
+    for (const double volts : {3.62, 10.91, 14.91, 7.47, 22.4, 0.01, 655.35}) {
+        SetCtrlVal(BASIC_PAGE, BASIC_LOW_VOLTAGE, volts);
+        SetCtrlVal(BASIC_PAGE, BASIC_LANDING_VOLTAGE, volts);
+        const std::string first = dir + "/first.cfg", second = dir + "/second.cfg";
+        Save(first);
+        SetCtrlVal(BASIC_PAGE, BASIC_LOW_VOLTAGE, 1.0);
+        SetCtrlVal(BASIC_PAGE, BASIC_LANDING_VOLTAGE, 1.0);
+        Load(first);
+        EXPECT_TRUE(UiTestPopups().empty()) << volts;
+        EXPECT_EQ(Numeric(BASIC_PAGE, BASIC_LOW_VOLTAGE), float(volts)) << volts;
+        EXPECT_EQ(Numeric(BASIC_PAGE, BASIC_LANDING_VOLTAGE), float(volts)) << volts;
+        Save(second);
+        EXPECT_EQ(ReadBytes(second), ReadBytes(first)) << volts;
+        UiTestClearPopups();
+    }
+}
+
 TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndSayWhy)
 {
     const std::string shortFile = dir + "/short.cfg";

@@ -191,6 +191,34 @@ TEST(Process, WithoutADisplayTheProgramEndsWithMinusOne)
     }
 }
 
+TEST(Process, TheDemoRefusesARecordingItCannotReplayBeforeAnyWindow)
+{
+    const std::string dir = ScratchDir("process-replay");
+    WriteBytes(dir + "/settings.cfg", std::vector<uint8_t>(272, 0));
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;
+    } cases[] = {
+        {{"--replay", dir + "/missing.csv"}, 1,
+         "rotordesk-demo: cannot open the recording " + dir + "/missing.csv\n"},
+        {{"--replay", dir + "/settings.cfg"}, 1,
+         "rotordesk-demo: " + dir + "/settings.cfg: not a recording (no time_ms column)\n"},
+        {{"--replay"}, 2, "rotordesk-demo: --replay needs a recording file\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        // The offscreen screen would let a window open and the program run
+        // on: only a refusal before the window ends it.
+        const Outcome outcome = RunProcess(ROTORDESK_DEMO_PATH, c.arguments,
+                                           {"HOME=" + dir, "ROTORDESK_CONFIG_DIR=" + dir,
+                                            "QT_QPA_PLATFORM=offscreen"},
+                                           dir, dir + "/errors.txt");
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.errors, c.error);
+    }
+}
+
 TEST(Process, ADisplayThatNeverAnswersEndsStartUpAfterTheTimeLimit)
 {
     const std::string config = ScratchDir("process-silent");

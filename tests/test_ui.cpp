@@ -44,7 +44,8 @@ const char *const CALLBACK_NAMES[] = {
     "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
     "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
-    "VerifyTimer", "CancelPendingCommand"};
+    "VerifyTimer", "CancelPendingCommand", "PlotSeries", "PlotSpan", "PlotYAxis", "PlotPause",
+    "PlotTimer", "RecordSwitch"};
 
 // The main panel's callback names, each bound to Record unless `swap` names
 // another function for it.
@@ -497,6 +498,78 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
         EXPECT_GT(panel, 0) << file << " " << resource;
         DiscardPanel(panel);
     }
+}
+
+// The Chinese catalog is read as untrusted input: a damaged one whose CRC
+// still holds is refused like a damaged entry, and never followed where its
+// offsets point (Qt's own reader crashed on the first case).
+TEST_F(ResourceFileTest, DamagedCatalogIsRefusedAndAnIntactOneNeedsNoHashTable)
+{
+    ResourceFile chinese;
+    ASSERT_TRUE(ReadResourceFile(std::string(std::getenv("ROTORDESK_UI_DIR")) + "/uc.u", &chinese));
+    const std::string catalog = chinese.entries.at("catalog.qm");
+    // The sections behind the 16-byte magic: tag, big-endian length, data.
+    struct Section {
+        uint8_t tag;
+        std::string data;
+    };
+    std::vector<Section> sections;
+    for (size_t at = 16; at + 5 <= catalog.size();) {
+        const uint32_t length = uint32_t(uint8_t(catalog[at + 1])) << 24 |
+                                uint32_t(uint8_t(catalog[at + 2])) << 16 |
+                                uint32_t(uint8_t(catalog[at + 3])) << 8 | uint8_t(catalog[at + 4]);
+        sections.push_back({uint8_t(catalog[at]), catalog.substr(at + 5, length)});
+        at += 5 + length;
+    }
+    auto join = [&](const std::vector<Section> &parts, const std::string &tail = "") {
+        std::string qm = catalog.substr(0, 16);
+        for (const Section &part : parts) {
+            qm += char(part.tag);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                qm += char(part.data.size() >> shift);
+            qm += part.data;
+        }
+        return qm + tail;
+    };
+    auto write = [&](const std::string &name, const std::string &qm) {
+        std::vector<std::pair<std::string, std::string>> entries(chinese.entries.begin(),
+                                                                 chinese.entries.end());
+        for (auto &[entryName, data] : entries)
+            if (entryName == "catalog.qm")
+                data = qm;
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(WriteResourceFile(path, entries));
+        return path;
+    };
+    std::vector<Section> shifted = sections, unknown = sections, noHashes;
+    for (Section &part : shifted)
+        if (part.tag == 0x69)  // messages: one stray source-text tag ahead, length kept
+            part.data = "\x06" + part.data.substr(0, part.data.size() - 1);
+    unknown.push_back({0x55, "?"});
+    for (const Section &part : sections)
+        if (part.tag != 0x42)
+            noHashes.push_back(part);
+
+    const struct {
+        const char *name;
+        std::string qm;
+    } damaged[] = {
+        {"shifted-messages.u", join(shifted)},
+        {"section-past-end.u", join(sections, std::string("\x00\x7f\xff\xff\xff", 5))},
+        {"unknown-section.u", join(unknown)},
+        {"no-magic.u", "not a catalog"},
+    };
+    for (const auto &c : damaged)
+        for (int resource : {1, 2})
+            EXPECT_EQ(LoadPanel(0, write(c.name, c.qm).c_str(), resource), UI_ERR_FILE) << c.name;
+
+    const int reference = LoadPanel(0, "uc.u", 1);
+    const int unhashed = LoadPanel(0, write("no-hashes.u", join(noHashes)).c_str(), 1);
+    ASSERT_GT(reference, 0);
+    ASSERT_GT(unhashed, 0);
+    EXPECT_EQ(UiTestPanelTexts(unhashed), UiTestPanelTexts(reference));
+    DiscardPanel(reference);
+    DiscardPanel(unhashed);
 }
 
 TEST_F(ResourceFileTest, EachFileStartsItsLanguageSelectorOnItsLanguage)

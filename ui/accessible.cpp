@@ -133,6 +133,20 @@ private:
     mutable QPointer<QLabel> caption_;
 };
 
+// The monitor's strip chart: a chart named like its group, whose value is
+// the latest value of each series it plots (its description, which the
+// program keeps up to date).
+class ChartAccessible : public CaptionedAccessible {
+public:
+    explicit ChartAccessible(QWidget *w) : CaptionedAccessible(w, QAccessible::Chart) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return widget()->accessibleDescription();
+        return CaptionedAccessible::text(t);
+    }
+};
+
 // An LED: a check box the operator cannot change, checked while lit.
 class LampAccessible : public CaptionedAccessible {
 public:
@@ -365,6 +379,8 @@ QAccessibleInterface *PanelAccessibleFactory(const QString &className, QObject *
         return new HiddenAccessible(w);
     if (className == QLatin1String("AirframeView"))
         return new CaptionedAccessible(w, QAccessible::Graphic);
+    if (className == QLatin1String("StripChart"))
+        return new ChartAccessible(w);
     if (className == QLatin1String("QLabel")) {
         const QString display = w->property("display").toString();
         if (display == QLatin1String("int") || display == QLatin1String("real"))
@@ -394,7 +410,8 @@ bool HasOwnInterface(QWidget *w)
         const QLatin1String name(meta->className());
         if (name == QLatin1String("Led") || name == QLatin1String("TimerCtrl") ||
             name == QLatin1String("MarkFrame") ||
-            name == QLatin1String("AirframeView") || name == QLatin1String("QRadioButton"))
+            name == QLatin1String("AirframeView") || name == QLatin1String("QRadioButton") ||
+            name == QLatin1String("StripChart"))
             return true;
         if (name == QLatin1String("QLabel"))
             return w->property("display").isValid();

@@ -5,9 +5,11 @@
 #include "ui/runtime.h"
 
 #include "ui/accessible.h"
+#include "ui/catalog.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
+#include "ui/chart.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -47,6 +49,8 @@ public:
             w = new TimerCtrl(parent);
         else if (className == QLatin1String("AirframeView"))
             w = new AirframeView(parent);
+        else if (className == QLatin1String("StripChart"))
+            w = new StripChart(parent);
         else if (className == QLatin1String("QDoubleSpinBox"))
             w = new NumericBox(parent);
         else
@@ -54,6 +58,26 @@ public:
         w->setObjectName(name);
         return w;
     }
+};
+
+// Translates the forms' texts from a resource file's catalog, read by
+// ReadCatalog.  Qt's own reader of compiled catalogs follows the offsets
+// stored in the file and reads wherever a damaged one points; this one
+// looks the texts up in what ReadCatalog took out of the file.
+class CatalogTranslator : public QTranslator {
+public:
+    Catalog catalog;
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int) const override
+    {
+        const std::u16string *text =
+            LookUpCatalog(catalog, context != nullptr ? context : "",
+                          sourceText != nullptr ? sourceText : "",
+                          disambiguation != nullptr ? disambiguation : "");
+        return text == nullptr ? QString() : QString::fromStdU16String(*text);
+    }
+    bool isEmpty() const override { return catalog.empty(); }
 };
 
 // The resource file last read, kept while the file on disk is unchanged, so
@@ -146,6 +170,7 @@ int KindOf(QWidget *w)
     if (qobject_cast<Led *>(w)) return KIND_LED;
     if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
     if (qobject_cast<AirframeView *>(w)) return KIND_AIRFRAME;
+    if (qobject_cast<StripChart *>(w)) return KIND_CHART;
     if (qobject_cast<QRadioButton *>(w)) return KIND_SELECTION;
     if (qobject_cast<QCheckBox *>(w)) return KIND_CHECKBOX;
     if (qobject_cast<QPushButton *>(w)) return KIND_BUTTON;
@@ -327,12 +352,11 @@ int LoadPanel(int parent, const char *fileName, int resource)
     UseQtTexts(language);
 
     // The catalog translates the form's texts while it is built.
-    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<CatalogTranslator> translator;
     const auto catalog = file.entries.find("catalog.qm");
     if (catalog != file.entries.end()) {
-        translator = std::make_unique<QTranslator>();
-        if (!translator->load(reinterpret_cast<const uchar *>(catalog->second.data()),
-                              int(catalog->second.size())))
+        translator = std::make_unique<CatalogTranslator>();
+        if (!ReadCatalog(catalog->second, &translator->catalog))
             return fail(UI_ERR_FILE, "damaged (the catalog cannot be read)");
         QCoreApplication::installTranslator(translator.get());
     }

@@ -146,6 +146,25 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text,
 int SetAirframeLayout(int panel, int control, const int pitch[8],
                       const int roll[8], const int yaw[8]);
 
+// Strip charts.  A chart holds CHART_TRACE_COUNT traces, each hidden until
+// set; its text value (SetCtrlVal / GetCtrlVal with a text) is what it
+// tells assistive technology, normally the latest value of each trace.
+enum { CHART_TRACE_COUNT = 18 };
+// Shows trace `trace` (0 to CHART_TRACE_COUNT - 1) of chart `control` with
+// `caption` in the legend, in colour `rgb` (0xRRGGBB), through the n points
+// (x[i], y[i]) in order; a null caption hides the trace (x, y may then be
+// null).  Returns 0, or UI_ERR_ARGUMENT for a trace out of range or null
+// points with n above 0, UI_ERR_TYPE for a control that is no chart.
+int SetChartTrace(int panel, int control, int trace, const char *caption, unsigned rgb,
+                  const double *x, const double *y, int n);
+// The ranges of the chart's time (x) and value (y) axes.
+int SetChartAxes(int panel, int control, double xMin, double xMax, double yMin, double yMax);
+// A line shown over the plot, such as that the data is not live; "" for none.
+int SetChartNote(int panel, int control, const char *text);
+// Pixel columns of the chart's plot area (1 or more): more points per trace
+// than this draw nothing more.
+int GetChartColumns(int panel, int control, int *columns);
+
 // Shows a modal message box and returns when the operator dismissed it.
 int MessagePopup(const char *title, const char *message);
 

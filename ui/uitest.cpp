@@ -1,6 +1,7 @@
 // The ui layer's test seam; see uitest.h.
 #include "ui/uitest.h"
 
+#include "ui/chart.h"
 #include "ui/seam_hooks.h"
 #include "ui/ui.h"
 #include "ui/widgets.h"
@@ -258,6 +259,45 @@ std::string UiTestAccessibleName(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
     return w == nullptr ? std::string() : w->accessibleName().toStdString();
+}
+
+UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
+{
+    UiTestChartTrace shown;
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    if (chart == nullptr)
+        return shown;
+    shown.shown = chart->traceShown(trace);
+    shown.caption = chart->traceCaption(trace).toStdString();
+    shown.colour = chart->traceColour(trace);
+    for (const QPointF &point : chart->tracePoints(trace))
+        shown.points.emplace_back(point.x(), point.y());
+    return shown;
+}
+
+std::vector<double> UiTestChartAxes(int panel, int control)
+{
+    std::vector<double> axes(4, 0.0);
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control)))
+        chart->axes(&axes[0], &axes[1], &axes[2], &axes[3]);
+    return axes;
+}
+
+std::string UiTestChartNote(int panel, int control)
+{
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    return chart == nullptr ? std::string() : chart->note().toStdString();
+}
+
+UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
+{
+    UiTestChartPaints times;
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control))) {
+        times.paints = chart->paints();
+        times.totalMs = chart->paintTotalMs();
+        times.longestMs = chart->paintLongestMs();
+    }
+    return times;
 }
 
 UiAccessibleView UiTestAccessible(int panel, int control)

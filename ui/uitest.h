@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Turns the seam on (1) or off (0).  While on, MessagePopup records its
@@ -80,6 +81,24 @@ std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
 // The name the control gives assistive technology (its accessibleName).
 std::string UiTestAccessibleName(int panel, int control);
+// What a strip chart shows: one trace, its axes and the note over it.
+struct UiTestChartTrace {
+    bool shown = false;
+    std::string caption;     // in the legend
+    unsigned colour = 0;     // 0xRRGGBB
+    std::vector<std::pair<double, double>> points;  // (x, y), in order
+};
+UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace);
+// x from, x to, y from, y to; all 0 for a control that is no chart.
+std::vector<double> UiTestChartAxes(int panel, int control);
+std::string UiTestChartNote(int panel, int control);
+// How often the chart was painted, the total and the longest time in ms.
+struct UiTestChartPaints {
+    int paints = 0;
+    double totalMs = 0, longestMs = 0;
+};
+UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
+
 
 // What assistive technology learns of a control, or of a panel's window
 // (control 0), from its accessible interface.

@@ -6,6 +6,7 @@
 
 #include "ui/accessible.h"
 #include "ui/seam_hooks.h"
+#include "ui/chart.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
@@ -98,6 +99,9 @@ void ShowValue(Control *c)
     }
     case KIND_LED:
         static_cast<Led *>(w)->setLit(c->intValue != 0);
+        break;
+    case KIND_CHART:
+        w->setAccessibleDescription(c->text);
         break;
     case KIND_RING: {
         auto *ring = static_cast<QComboBox *>(w);
@@ -207,7 +211,7 @@ int GetCtrlVal(int panel, int control, char *text, size_t size)
     if (text == nullptr || size == 0)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (c->kind != KIND_TEXT_DISPLAY)
+        if (c->kind != KIND_TEXT_DISPLAY && c->kind != KIND_CHART)
             return int(UI_ERR_TYPE);
         const QByteArray bytes = c->text.toUtf8();
         const size_t n = std::min(size - 1, size_t(bytes.size()));
@@ -268,7 +272,7 @@ int SetCtrlVal(int panel, int control, const char *text)
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
-        if (c->kind != KIND_TEXT_DISPLAY)
+        if (c->kind != KIND_TEXT_DISPLAY && c->kind != KIND_CHART)
             return int(UI_ERR_TYPE);
         const QString value = QString::fromUtf8(text);
         if (c->text != value) {
@@ -445,6 +449,72 @@ int SetAirframeLayout(int panel, int control, const int pitch[8], const int roll
         if (c->kind != KIND_AIRFRAME)
             return int(UI_ERR_TYPE);
         static_cast<AirframeView *>(c->widget.data())->setMixer(pitch, roll, yaw);
+        return 0;
+    });
+}
+
+namespace {
+
+// Runs `fn` on the chart, or returns the error finding it gave.
+template <typename Fn>
+int WithChart(int panel, int control, Fn fn)
+{
+    return WithControl(panel, control, [&](Control *c) {
+        auto *chart = qobject_cast<StripChart *>(c->widget.data());
+        if (c->kind != KIND_CHART || chart == nullptr)
+            return int(UI_ERR_TYPE);
+        return fn(chart);
+    });
+}
+
+}  // namespace
+
+int SetChartTrace(int panel, int control, int trace, const char *caption, unsigned rgb,
+                  const double *x, const double *y, int n)
+{
+    if (trace < 0 || trace >= CHART_TRACE_COUNT || n < 0 ||
+        (caption != nullptr && n > 0 && (x == nullptr || y == nullptr)))
+        return UI_ERR_ARGUMENT;
+    return WithChart(panel, control, [&](StripChart *chart) {
+        QList<QPointF> points;
+        if (caption != nullptr) {
+            points.reserve(n);
+            for (int i = 0; i < n; ++i)
+                points.append(QPointF(x[i], y[i]));
+        }
+        chart->setTrace(trace, caption != nullptr,
+                        caption != nullptr ? QString::fromUtf8(caption) : QString(),
+                        QRgb(rgb & 0xFFFFFF), points);
+        return 0;
+    });
+}
+
+int SetChartAxes(int panel, int control, double xMin, double xMax, double yMin, double yMax)
+{
+    if (!(xMin < xMax) || !(yMin < yMax))
+        return UI_ERR_ARGUMENT;
+    return WithChart(panel, control, [&](StripChart *chart) {
+        chart->setAxes(xMin, xMax, yMin, yMax);
+        return 0;
+    });
+}
+
+int SetChartNote(int panel, int control, const char *text)
+{
+    if (text == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithChart(panel, control, [&](StripChart *chart) {
+        chart->setNote(QString::fromUtf8(text));
+        return 0;
+    });
+}
+
+int GetChartColumns(int panel, int control, int *columns)
+{
+    if (columns == nullptr)
+        return UI_ERR_ARGUMENT;
+    return WithChart(panel, control, [&](StripChart *chart) {
+        *columns = chart->columns();
         return 0;
     });
 }

@@ -70,6 +70,22 @@ def settings_file():
     return bytes(record)
 
 
+# The session target's actions, by row number (fuzz_session.cpp, ACTIONS).
+(DO_RAW, DO_FRAME, DO_ACK, DO_ANSWER, DO_REALTIME, DO_TICK_RECEIVE, DO_TICK_SEND, DO_TICK_CALIB, DO_READ, DO_WRITE, DO_RESET,
+ DO_FACTORY, DO_CALIBRATE, DO_REVERSE_BOX, DO_CHECK_SENSOR, DO_EXIT_SENSOR, DO_TAB, DO_LANGUAGE, DO_CONNECT, DO_UNPLUG,
+ DO_PLUG_IN, DO_TAKE_AWAY, DO_SELECT, DO_BATTERY, DO_ENTER, DO_AIRFRAME, DO_ANSWER_DIALOG, DO_PUT_FILE, DO_SAVE,
+ DO_LOAD) = range(30)
+STATUS_RANGE_RUNNING = 8 << 3   # index of status 131 in the real-time action's table
+
+
+def script(*steps):
+    """A session script: action numbers and their argument bytes."""
+    out = bytearray()
+    for step in steps:
+        out += bytes(step) if isinstance(step, (bytes, bytearray)) else bytes([step])
+    return bytes(out)
+
+
 SEEDS = {
     "fuzz_report": {
         "config_request_frame": raw(CONFIG_REQUEST[:11]),
@@ -102,6 +118,28 @@ SEEDS = {
         "short_271": settings_file()[:271],
         "long_273": settings_file() + b"\x00",
         "empty": b"",
+    },
+    "fuzz_session": {
+        "read_then_write": script(DO_CONNECT, DO_READ, DO_TICK_SEND, DO_ANSWER, FACTORY_REPLY, DO_TICK_RECEIVE,
+                                  DO_TAB, 1, DO_WRITE, DO_ANSWER, DO_TICK_RECEIVE),
+        "range_calibration": script(DO_CONNECT, DO_CALIBRATE, 1, DO_TICK_SEND, DO_REALTIME, realtime(), 1 | STATUS_RANGE_RUNNING,
+                                    DO_TICK_RECEIVE, DO_TICK_CALIB, DO_TICK_CALIB, DO_TICK_CALIB, DO_ANSWER,
+                                    DO_TICK_RECEIVE, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE),
+        "reverse_calibration": script(DO_CONNECT, DO_REVERSE_BOX, 0, DO_REVERSE_BOX, 2, DO_CALIBRATE, 3, DO_TICK_SEND,
+                                      DO_ANSWER, DO_TICK_RECEIVE),
+        "unplug": script(DO_CONNECT, DO_READ, DO_UNPLUG, DO_TICK_SEND, DO_TICK_RECEIVE, DO_TICK_RECEIVE, DO_PLUG_IN,
+                         DO_CONNECT, DO_TICK_SEND),
+        "sensor_check": script(DO_CONNECT, DO_TAB, 3, DO_CHECK_SENSOR, DO_TICK_SEND, DO_ANSWER, SENSOR_1, DO_TICK_RECEIVE,
+                               DO_TICK_SEND, DO_ANSWER, SENSOR_2, DO_TICK_RECEIVE, DO_EXIT_SENSOR),
+        "language": script(DO_CONNECT, DO_CALIBRATE, 0, DO_LANGUAGE, 0, DO_CONNECT, DO_TICK_SEND, DO_ANSWER,
+                           DO_TICK_RECEIVE),
+        "files": script(DO_ANSWER_DIALOG, 0, DO_SAVE, DO_ANSWER_DIALOG, 0, DO_LOAD, DO_PUT_FILE, 0, settings_file(),
+                        DO_ANSWER_DIALOG, 0, DO_LOAD, DO_ANSWER_DIALOG, 2, DO_SAVE, DO_ANSWER_DIALOG, 3, DO_LOAD),
+        "factory_and_edit": script(DO_CONNECT, DO_TAB, 1, DO_SELECT, 5, DO_BATTERY, 3, DO_FACTORY, DO_ANSWER, DO_TICK_RECEIVE,
+                                   DO_TAB, 2, DO_ENTER, 3, 0, 0x7D, 0x00, DO_WRITE, DO_AIRFRAME, 2, DO_RESET, DO_ANSWER,
+                                   DO_TICK_RECEIVE),
+        "absent": script(DO_TAKE_AWAY, DO_CONNECT, DO_PLUG_IN, DO_CONNECT, DO_RAW, 10, bytes(11), DO_FRAME, 4, 2, 5, 0,
+                         DO_ACK, 1, DO_TICK_RECEIVE, DO_TICK_RECEIVE, DO_TICK_RECEIVE),
     },
     "fuzz_preference": {
         "chinese": b"lange=1\x00\x00\x00",

@@ -811,6 +811,70 @@
         <translation>八旋翼十字型示意图</translation>
     </message>
     <message>
+        <source>Live chart</source>
+        <translation>实时曲线</translation>
+    </message>
+    <message>
+        <source>Span</source>
+        <translation>时间跨度</translation>
+    </message>
+    <message>
+        <source>5 s</source>
+        <translation>5 秒</translation>
+    </message>
+    <message>
+        <source>10 s</source>
+        <translation>10 秒</translation>
+    </message>
+    <message>
+        <source>30 s</source>
+        <translation>30 秒</translation>
+    </message>
+    <message>
+        <source>60 s</source>
+        <translation>60 秒</translation>
+    </message>
+    <message>
+        <source>Value axis</source>
+        <translation>纵轴</translation>
+    </message>
+    <message>
+        <source>Fit to data</source>
+        <translation>随数据缩放</translation>
+    </message>
+    <message>
+        <source>Fixed range</source>
+        <translation>固定范围</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>从</translation>
+    </message>
+    <message>
+        <source>Value axis from</source>
+        <translation>纵轴下限</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>到</translation>
+    </message>
+    <message>
+        <source>Value axis to</source>
+        <translation>纵轴上限</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>记录</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>记录状态</translation>
+    </message>
+    <message>
         <source>Range: %1 to %2</source>
         <translation>范围：%1 至 %2</translation>
     </message>

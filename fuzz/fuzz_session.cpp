@@ -1,0 +1,752 @@
+// A whole session at the program: the input is a script of operator and
+// controller actions, run against the simulated controller (scripted mode:
+// the script plays the controller too), with the program's promises checked
+// after every step.
+//
+// Script: up to MAX_STEPS steps; each is one byte that picks a row of
+// ACTIONS (byte % row count), followed by the bytes that row reads for its
+// arguments.  Reading past the end of the input gives zeros, so every input
+// is a valid script.
+//
+// After every step (CheckStep):
+//   - every output report written since the last step is a well-formed
+//     frame: 65 bytes, report id 0, sync, a payload of at most 55 bytes
+//     with its checksum and end byte, zero padding, and a command and
+//     payload the program sends (requests 2/3/5, calibrations 1/4/6 and 5
+//     with its flags, a 38-byte configuration write whose selections are
+//     never 0, the restart 00 00);
+//   - CalibFlag holds 0 or one of the codes the send timer serves;
+//   - CalibCount and MONITOR_CALIB_COUNTDOWN stay within 0 to 30;
+//   - every message shown is one of the program's messages, in the
+//     language of the panels;
+//   - an unplugged controller brings exactly one "lost" message, on the
+//     first receive tick after the unplug, which closes the link; none when
+//     the operator closed the link first, and never one without an unplug;
+//   - a good save stores exactly Para; a good load of a whole file makes
+//     Para exactly the file.
+// A broken promise aborts (a finding), as does any sanitizer report; leaks
+// are looked for when the process ends.
+//
+// To add an action: write a function of the shape `void (Script &)` and
+// add its row to ACTIONS.  Appending keeps the meaning of existing corpus
+// inputs (a row's number is its byte value).
+#include "app/messages.h"
+#include "app/panelset.h"
+#include "calib/calibration.h"
+#include "calib/state.h"
+#include "files/para.h"
+#include "fuzz/fuzz_support.h"
+#include "link/byteorder.h"
+#include "link/connect.h"
+#include "link/frame.h"
+#include "link/state.h"
+#include "monitor/realtime.h"
+#include "params/config.h"
+#include "sim/sim.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum {
+    MAX_STEPS = 48,
+    MAX_LANGUAGE_SWITCHES = 1,
+    COMMAND_REQUEST = 0,
+    COMMAND_REALTIME = 1,
+    COMMAND_SENSOR_1 = 2,
+    COMMAND_SENSOR_2 = 3,
+    COMMAND_CALIBRATION = 4,
+    COMMAND_CONFIG = 5,
+    COMMAND_RESET = 6,
+    COMMAND_ACK = 15,
+    REALTIME_LENGTH = 29,
+    SENSOR_1_LENGTH = 31,
+    SENSOR_2_LENGTH = 22,
+};
+
+// The input, read as a script.
+struct Script {
+    const uint8_t *data;
+    size_t size;
+    size_t at;
+
+    bool Done() const { return at >= size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint16_t U16()
+    {
+        const uint8_t low = Byte();
+        return uint16_t(low | Byte() << 8);
+    }
+    // Up to n bytes of the input (fewer at its end), zero-padded to n.
+    std::vector<uint8_t> Bytes(size_t n)
+    {
+        std::vector<uint8_t> bytes(n, 0);
+        const size_t take = std::min(n, size - std::min(at, size));
+        if (take > 0)
+            std::memcpy(bytes.data(), data + at, take);
+        at += take;
+        return bytes;
+    }
+};
+
+// What the checks remember between steps of one input.
+struct SessionState {
+    size_t reportsChecked;    // SimWrittenReports() already checked
+    size_t popupsChecked;     // UiTestPopups() already checked
+    int waitingReports;       // queued and not yet read by the program
+    bool unplugNotNoticed;    // an open link's controller was pulled and
+                              // the program has not closed the link yet
+    int languageSwitches;
+    uint8_t languageBefore;   // LanguageSetting before the step
+    bool lostNoticed;         // this step's receive tick found the
+                              // controller gone and closed the link
+    std::string lastStep;
+};
+
+SessionState State;
+
+std::string ScratchFile(const char *name)
+{
+    return FuzzScratchDir() + "/" + name;
+}
+
+[[noreturn]] void Fail(const char *what)
+{
+    std::fprintf(stderr, "rotordesk fuzz: after \"%s\": %s\n", State.lastStep.c_str(), what);
+    std::abort();
+}
+
+// ---- reachability: what the operator can press at this moment ------------
+
+int ActiveConfigPage()
+{
+    int page = -1;
+    GetActiveTabPage(MAIN_PANEL, CONFIG_TABS, &page);
+    return page;
+}
+
+bool Shown(int control)
+{
+    int visible = 0;
+    GetCtrlAttribute(MAIN_PANEL, control, ATTR_VISIBLE, &visible);
+    return visible == 1;
+}
+
+// A control on page `index` of CONFIG_TABS is in reach while that page is
+// shown; one on SENSOR_PAGE while the sensor tabs are.
+bool ConfigPageInReach(int index)
+{
+    return Shown(CONFIG_TABS) && ActiveConfigPage() == index;
+}
+
+int PageHandle(int index)
+{
+    switch (index) {
+    case MONITOR_PAGE_INDEX: return MONITOR_PAGE;
+    case BASIC_PAGE_INDEX: return BASIC_PAGE;
+    case GAIN_PAGE_INDEX: return GAIN_PAGE;
+    default: return SPARE_PAGE;
+    }
+}
+
+void ClickOnPage(int index, int control)
+{
+    if (ConfigPageInReach(index))
+        UiTestClick(PageHandle(index), control);
+}
+
+// ---- the controller's side -----------------------------------------------
+
+void Queued(int result)
+{
+    if (result == 1)
+        State.waitingReports++;
+}
+
+void QueueFrame(uint16_t command, const std::vector<uint8_t> &payload)
+{
+    Queued(SimQueueFrame(command, payload.data(), uint16_t(payload.size())));
+}
+
+void QueueRawReport(Script &s)
+{
+    const size_t n = 1 + s.Byte() % SIM_REPORT_SIZE;
+    const std::vector<uint8_t> bytes = s.Bytes(n);
+    Queued(SimQueueReport(bytes.data(), n));
+}
+
+// A valid frame of any command and payload length.
+void QueueAnyFrame(Script &s)
+{
+    static const uint16_t COMMANDS[] = {COMMAND_REALTIME, COMMAND_SENSOR_1, COMMAND_SENSOR_2,
+                                        COMMAND_CONFIG, COMMAND_ACK, COMMAND_REQUEST, 0xFFFF};
+    const uint8_t pick = s.Byte();
+    const uint16_t command =
+        pick < 7 * 32 ? COMMANDS[pick % 7] : uint16_t(s.U16());
+    const size_t n = s.Byte() % (FRAME_MAX_PAYLOAD + 1);
+    QueueFrame(command, s.Bytes(n));
+}
+
+// The acknowledgement of any code (4, 5, 6 are the ones the program knows).
+void QueueAcknowledgement(Script &s)
+{
+    const uint8_t code = s.Byte();
+    QueueFrame(COMMAND_ACK, {uint8_t(code < 192 ? 4 + code % 4 : code), 0});
+}
+
+// What the controller answers to the last report the program wrote.
+void ControllerAnswers(Script &s)
+{
+    const auto &written = SimWrittenReports();
+    if (written.empty())
+        return;
+    const std::vector<uint8_t> &report = written.back();
+    const uint16_t command = GetU16(report.data() + 3);
+    switch (command) {
+    case COMMAND_REQUEST:
+        if (report[7] == 5)
+            QueueFrame(COMMAND_CONFIG, s.Bytes(CONFIG_REPLY_LENGTH));
+        else
+            QueueFrame(report[7] == 2 ? COMMAND_SENSOR_1 : COMMAND_SENSOR_2,
+                       s.Bytes(report[7] == 2 ? SENSOR_1_LENGTH : SENSOR_2_LENGTH));
+        break;
+    case COMMAND_CALIBRATION:
+        QueueFrame(COMMAND_ACK, {4, 0});
+        break;
+    case COMMAND_CONFIG:
+        QueueFrame(COMMAND_ACK, {5, 0});
+        break;
+    case COMMAND_RESET:
+        QueueFrame(COMMAND_ACK, {6, 0});
+        break;
+    default:
+        break;
+    }
+}
+
+// A real-time record whose flags and calibration status the script picks:
+// calibrations starting, running (the stick-range countdown at status 131)
+// and ending, the locked controller.
+void QueueRealTime(Script &s)
+{
+    static const uint8_t STATUSES[] = {0, 1, 3, 4, 5, 6, 7, 129, 131, 132, 133, 134, 135};
+    std::vector<uint8_t> record = s.Bytes(REALTIME_LENGTH);
+    const uint8_t pick = s.Byte();
+    uint16_t flags = GetU16(record.data() + 26) & ~(STATUS_CALIB_RUNNING | STATUS_LOCKED);
+    if (pick & 1)
+        flags |= STATUS_CALIB_RUNNING;
+    if (pick & 2)
+        flags |= STATUS_LOCKED;
+    PutU16(record.data() + 26, flags);
+    if ((pick & 4) == 0)
+        record[28] = STATUSES[(pick >> 3) % sizeof STATUSES];
+    QueueFrame(COMMAND_REALTIME, record);
+}
+
+void Unplug(Script &)
+{
+    if (handle != nullptr && SimIsOpen() && SimControllerPresent())
+        State.unplugNotNoticed = true;
+    SimUnplug();
+    State.waitingReports = 0;  // reports waiting in the host are lost
+}
+
+void PlugIn(Script &)
+{
+    SimSetPresent(true);
+}
+
+void TakeAway(Script &)
+{
+    if (handle == nullptr)
+        SimSetPresent(false);
+}
+
+// ---- timers --------------------------------------------------------------
+
+// The receive timer's tick waits up to 100 ms for a report that never
+// comes in scripted mode, so it runs only when its read has an answer: a
+// report is waiting or the controller is gone.
+void TickReceive(Script &)
+{
+    if (handle == nullptr || (State.waitingReports == 0 && !State.unplugNotNoticed &&
+                              SimControllerPresent()))
+        return;
+    const bool lostBefore = State.unplugNotNoticed || !SimControllerPresent();
+    const uint64_t readBefore = uint64_t(LinkStats.acceptedTotal) + LinkStats.invalid;
+    if (UiTestTick(MAIN_PANEL, RECEIVE_TIMER) == 0)
+        return;
+    if (handle == nullptr) {
+        // The read failed: the link is closed (and the operator told once,
+        // which CheckStep sees).
+        if (!lostBefore)
+            Fail("the link closed with the controller still plugged in");
+        State.lostNoticed = true;
+        int on = -1, sendEnabled = -1, receiveEnabled = -1;
+        GetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, &on);
+        GetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, &sendEnabled);
+        GetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, &receiveEnabled);
+        if (Com.connected != 0 || on != 0 || sendEnabled != 0 || receiveEnabled != 0)
+            Fail("a lost controller left the link half open");
+        State.unplugNotNoticed = false;
+        State.waitingReports = 0;
+        return;
+    }
+    const uint64_t read = uint64_t(LinkStats.acceptedTotal) + LinkStats.invalid - readBefore;
+    State.waitingReports = std::max(0, State.waitingReports - int(std::max<uint64_t>(read, 1)));
+}
+
+void TickSend(Script &)
+{
+    UiTestTick(MAIN_PANEL, SEND_TIMER);
+}
+
+void TickCalibration(Script &)
+{
+    UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER);
+}
+
+// ---- the operator --------------------------------------------------------
+
+// The link closes at the operator's hand: nothing to tell about a pulled
+// cable the program never read from.
+void LinkClosedByOperator()
+{
+    if (handle == nullptr) {
+        State.unplugNotNoticed = false;
+        State.waitingReports = 0;
+    }
+}
+
+void ToggleConnection(Script &)
+{
+    const bool wasOpen = handle != nullptr;
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+    LinkClosedByOperator();
+    if (!wasOpen && handle != nullptr)
+        State.waitingReports = 0;  // a new handle starts with an empty buffer
+}
+
+void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
+void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
+void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
+void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
+
+// The answer to the program's next question (the factory reset asks first);
+// a question with no answer waiting is answered No.
+void AnswerQuestion(Script &s) { UiTestAnswerNextConfirm(s.Byte() & 1); }
+void PressWrite(Script &) { UiTestClick(MAIN_PANEL, WRITE_BUTTON); }
+void PressReset(Script &) { UiTestClick(MAIN_PANEL, RESET_BUTTON); }
+void PressFactory(Script &) { UiTestClick(MAIN_PANEL, FACTORY_BUTTON); }
+
+void PressCalibration(Script &s)
+{
+    static const int BUTTONS[] = {MONITOR_CALIB_COMPASS, MONITOR_CALIB_RANGE,
+                                  MONITOR_CALIB_CENTER, MONITOR_CALIB_REVERSE};
+    ClickOnPage(MONITOR_PAGE_INDEX, BUTTONS[s.Byte() % 4]);
+}
+
+void ToggleReverseBox(Script &s)
+{
+    ClickOnPage(MONITOR_PAGE_INDEX, MONITOR_REVERSE_1 + s.Byte() % 4);
+}
+
+void PressCheckSensor(Script &)
+{
+    ClickOnPage(SPARE_PAGE_INDEX, CHECK_SENSOR_BUTTON);
+}
+
+void PressExitSensor(Script &)
+{
+    if (Shown(SENSOR_TABS))
+        UiTestClick(SENSOR_PAGE, EXIT_SENSOR_BUTTON);
+}
+
+void ChangeTab(Script &s)
+{
+    if (Shown(CONFIG_TABS))
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, s.Byte() % 4);
+}
+
+// A switch loads nine panels, 20 to 70 ms under the sanitizers where every
+// other step takes well under one, and StartSession switches back: only one
+// argument byte in 32 switches, once per input, so that sessions keep
+// their pace.
+void SwitchLanguage(Script &s)
+{
+    const uint8_t pick = s.Byte();
+    const int index = pick & 1;
+    if (pick >= 8 || State.languageSwitches >= MAX_LANGUAGE_SWITCHES)
+        return;
+    State.languageSwitches++;
+    UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, index);
+    LinkClosedByOperator();
+}
+
+// One of the sixteen selection buttons of BASIC_PAGE.
+void PressSelection(Script &s)
+{
+    const uint8_t pick = s.Byte() % 16;
+    const int button = pick < 8 ? BASIC_AIRFRAME_1 + pick
+                       : pick < 12 ? BASIC_RECEIVER_1 + (pick - 8)
+                                   : BASIC_FAILSAFE_1 + (pick - 12);
+    ClickOnPage(BASIC_PAGE_INDEX, button);
+}
+
+void ChooseBatteryType(Script &s)
+{
+    if (ConfigPageInReach(BASIC_PAGE_INDEX))
+        UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, s.Byte() % 6);
+}
+
+// A value entered in one of the twelve numerics the write and the save
+// read: hundredths of any 16-bit number, or one of the values at the edges.
+void EnterValue(Script &s)
+{
+    struct Numeric {
+        int pageIndex;
+        int control;
+    };
+    static const Numeric NUMERICS[] = {
+        {BASIC_PAGE_INDEX, BASIC_LOW_VOLTAGE},   {BASIC_PAGE_INDEX, BASIC_LANDING_VOLTAGE},
+        {BASIC_PAGE_INDEX, BASIC_BYTE_SETTING},  {GAIN_PAGE_INDEX, GAIN_ATTITUDE},
+        {GAIN_PAGE_INDEX, GAIN_HEIGHT},          {GAIN_PAGE_INDEX, GAIN_GPS},
+        {GAIN_PAGE_INDEX, GAIN_LEVEL_VELOCITY},  {GAIN_PAGE_INDEX, GAIN_VERTICAL_VELOCITY},
+        {GAIN_PAGE_INDEX, GAIN_GIMBAL_ROLL},     {GAIN_PAGE_INDEX, GAIN_GIMBAL_PITCH},
+        {GAIN_PAGE_INDEX, GAIN_SETTING_A},       {GAIN_PAGE_INDEX, GAIN_SETTING_B},
+    };
+    static const double EDGES[] = {0.0, -0.0, 1e9, -1e9, 327.67, -327.68, 655.35, 7.47, 0.005};
+    const Numeric &numeric = NUMERICS[s.Byte() % 12];
+    const uint8_t how = s.Byte();
+    const double value = how < 224 ? int16_t(s.U16()) / 100.0 : EDGES[how % 9];
+    if (ConfigPageInReach(numeric.pageIndex))
+        UiTestEnterValue(PageHandle(numeric.pageIndex), numeric.control, value);
+}
+
+void ShowAirframe(Script &s)
+{
+    const int number = 1 + s.Byte() % 8;
+    if (ConfigPageInReach(BASIC_PAGE_INDEX))
+        UiTestDoubleClick(BASIC_PAGE, AIRFRAME_VIEW_1 + number - 1);
+    else
+        UiTestClick(AirframePanel(number), AIRFRAME_CLOSE_1 + number - 1);
+}
+
+// ---- settings files ------------------------------------------------------
+
+// The paths a file dialog can be answered with: two settings files, a
+// folder, a file in a folder that does not exist, or a cancel.
+void AnswerFileDialog(Script &s)
+{
+    switch (s.Byte() % 5) {
+    case 0: UiTestAnswerNextFileDialog(ScratchFile("a.cfg")); break;
+    case 1: UiTestAnswerNextFileDialog(ScratchFile("b.cfg")); break;
+    case 2: UiTestAnswerNextFileDialog(FuzzScratchDir()); break;
+    case 3: UiTestAnswerNextFileDialog(ScratchFile("missing/c.cfg")); break;
+    default: UiTestAnswerNextFileDialog("", true); break;
+    }
+}
+
+// Puts a settings file of the script's bytes at a.cfg: a whole one, one a
+// byte short, one a byte long or an empty one.
+void PutSettingsFile(Script &s)
+{
+    static const size_t SIZES[] = {SETTINGS_RECORD_SIZE, SETTINGS_RECORD_SIZE - 1,
+                                   SETTINGS_RECORD_SIZE + 1, 0};
+    const size_t size = SIZES[s.Byte() % 4];
+    const std::vector<uint8_t> bytes = s.Bytes(size);
+    FuzzWriteFile(ScratchFile("a.cfg"), bytes.data(), size);
+}
+
+std::vector<uint8_t> ReadFile(const std::string &path, size_t most)
+{
+    std::vector<uint8_t> bytes(most);
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return {};
+    bytes.resize(std::fread(bytes.data(), 1, most, file));
+    std::fclose(file);
+    return bytes;
+}
+
+// The files a save or load may have touched, as they are now.
+struct FileSnapshot {
+    std::vector<uint8_t> a, b;
+    static FileSnapshot Take()
+    {
+        return {ReadFile(ScratchFile("a.cfg"), 1024), ReadFile(ScratchFile("b.cfg"), 1024)};
+    }
+};
+
+int ProgramMessage(const UiTestPopup &popup, uint8_t language);
+
+void Save(Script &)
+{
+    const FileSnapshot before = FileSnapshot::Take();
+    const size_t popups = UiTestPopups().size();
+    UiTestClick(MAIN_PANEL, SAVE_BUTTON);
+    // A save that shows nothing stored Para, over the first 272 bytes of
+    // whichever file it chose.
+    if (UiTestPopups().size() != popups)
+        return;
+    uint8_t record[SETTINGS_RECORD_SIZE];
+    EncodeSettingsRecord(Para, record);
+    const FileSnapshot after = FileSnapshot::Take();
+    for (const auto *pair : {&before.a, &before.b}) {
+        const std::vector<uint8_t> &now = pair == &before.a ? after.a : after.b;
+        if (now == *pair)
+            continue;
+        if (now.size() < SETTINGS_RECORD_SIZE ||
+            std::memcmp(now.data(), record, SETTINGS_RECORD_SIZE) != 0)
+            Fail("a save that showed nothing did not store Para");
+        if (pair->size() > SETTINGS_RECORD_SIZE &&
+            !std::equal(pair->begin() + SETTINGS_RECORD_SIZE, pair->end(),
+                        now.begin() + SETTINGS_RECORD_SIZE))
+            Fail("a save changed the bytes behind the record");
+    }
+}
+
+void Load(Script &)
+{
+    const size_t popups = UiTestPopups().size();
+    const size_t dialogs = UiTestFileDialogs().size();
+    uint8_t before[SETTINGS_RECORD_SIZE];
+    EncodeSettingsRecord(Para, before);
+    UiTestClick(MAIN_PANEL, LOAD_BUTTON);
+    uint8_t after[SETTINGS_RECORD_SIZE];
+    EncodeSettingsRecord(Para, after);
+    // Para changes only by a whole file, read without a message or with
+    // the one that names the values brought into their range.
+    const auto &shown = UiTestPopups();
+    const bool loaded =
+        shown.size() == popups ||
+        (shown.size() == popups + 1 &&
+         ProgramMessage(shown.back(), LanguageSetting) == MSG_SETTINGS_BROUGHT_INTO_RANGE);
+    if (!loaded || UiTestFileDialogs().size() == dialogs) {
+        if (std::memcmp(before, after, sizeof before) != 0)
+            Fail("a load that failed changed Para");
+        return;
+    }
+    const std::vector<uint8_t> a = ReadFile(ScratchFile("a.cfg"), SETTINGS_RECORD_SIZE);
+    const std::vector<uint8_t> b = ReadFile(ScratchFile("b.cfg"), SETTINGS_RECORD_SIZE);
+    const bool fromA = a.size() == SETTINGS_RECORD_SIZE && std::memcmp(a.data(), after, sizeof after) == 0;
+    const bool fromB = b.size() == SETTINGS_RECORD_SIZE && std::memcmp(b.data(), after, sizeof after) == 0;
+    if (!fromA && !fromB && std::memcmp(before, after, sizeof before) != 0)
+        Fail("a load that read a whole file did not make Para the file");
+}
+
+// One row per action the script can pick.  Rows are only ever appended.
+// A new button is one row and a one-line function (PressVerify); a new
+// question is answered by the row that queues the next answer.
+struct Action {
+    const char *name;
+    void (*run)(Script &);
+};
+
+const Action ACTIONS[] = {
+    {"queue a raw report", QueueRawReport},
+    {"queue a frame", QueueAnyFrame},
+    {"queue an acknowledgement", QueueAcknowledgement},
+    {"the controller answers", ControllerAnswers},
+    {"queue real-time data", QueueRealTime},
+    {"tick RECEIVE_TIMER", TickReceive},
+    {"tick SEND_TIMER", TickSend},
+    {"tick MONITOR_CALIB_TIMER", TickCalibration},
+    {"press READ_BUTTON", PressRead},
+    {"press WRITE_BUTTON", PressWrite},
+    {"press RESET_BUTTON", PressReset},
+    {"press FACTORY_BUTTON", PressFactory},
+    {"press a calibration button", PressCalibration},
+    {"toggle a reverse box", ToggleReverseBox},
+    {"press CHECK_SENSOR_BUTTON", PressCheckSensor},
+    {"press EXIT_SENSOR_BUTTON", PressExitSensor},
+    {"change the tab page", ChangeTab},
+    {"switch the language", SwitchLanguage},
+    {"toggle CONNECT_SWITCH", ToggleConnection},
+    {"unplug the controller", Unplug},
+    {"plug the controller in", PlugIn},
+    {"take the controller away", TakeAway},
+    {"press a selection button", PressSelection},
+    {"choose a battery type", ChooseBatteryType},
+    {"enter a value", EnterValue},
+    {"show or close an airframe window", ShowAirframe},
+    {"answer the next file dialog", AnswerFileDialog},
+    {"put a settings file", PutSettingsFile},
+    {"press SAVE_BUTTON", Save},
+    {"press LOAD_BUTTON", Load},
+    {"tick SEND_TIMER", TickSend},  // the timers tick far more often than
+    {"tick RECEIVE_TIMER", TickReceive},  // the operator presses anything
+    {"press VERIFY_BUTTON", PressVerify},
+    {"tick VERIFY_TIMER", TickVerify},
+    {"answer the next question", AnswerQuestion},
+    {"press PENDING_CANCEL_BUTTON", PressCancelPending},
+};
+constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
+
+// ---- the checks ----------------------------------------------------------
+
+void CheckWrittenReport(const std::vector<uint8_t> &r)
+{
+    if (r.size() != FRAME_OUTPUT_REPORT_SIZE || r[0] != 0 || r[1] != FRAME_SYNC_1 ||
+        r[2] != FRAME_SYNC_2)
+        Fail("a written report is not 65 bytes with report id 0 and the sync bytes");
+    const uint16_t command = GetU16(&r[3]);
+    const uint16_t n = GetU16(&r[5]);
+    if (n > FRAME_MAX_PAYLOAD)
+        Fail("a written frame claims more payload than a report holds");
+    const uint8_t *p = &r[7];
+    if (GetU16(p + n) != Verify(p, n) || p[n + 2] != FRAME_END)
+        Fail("a written frame has a wrong checksum or end byte");
+    if (!std::all_of(r.begin() + 10 + n, r.end(), [](uint8_t b) { return b == 0; }))
+        Fail("a written frame's padding is not zero");
+    bool known = false;
+    switch (command) {
+    case COMMAND_REQUEST:
+        known = n == 2 && (p[0] == 2 || p[0] == 3 || p[0] == 5) && p[1] == 0;
+        break;
+    case COMMAND_CALIBRATION:
+        known = (n == 2 && (p[0] == CALIB_COMPASS || p[0] == CALIB_RANGE || p[0] == CALIB_CENTER) &&
+                 p[1] == 0) ||
+                (n == 3 && p[0] == CALIB_REVERSE && p[1] == 0 && p[2] < 16);
+        break;
+    case COMMAND_CONFIG:
+        // Selections are never sent as 0; the opaque block goes out as zeros,
+        // or as the factory block from a factory reset.
+        {
+            static const uint8_t FACTORY_OPAQUE[12] = {2, 3, 4, 0, 0, 5, 0, 0, 0, 0, 0, 0};
+            static const uint8_t ZERO[12] = {};
+            known = n == CONFIG_WRITE_LENGTH && p[0] != 0 && p[1] != 0 && p[6] != 0 &&
+                    (std::memcmp(p + 26, ZERO, 12) == 0 || std::memcmp(p + 26, FACTORY_OPAQUE, 12) == 0);
+        }
+        break;
+    case COMMAND_RESET:
+        known = n == 2 && p[0] == 0 && p[1] == 0;
+        break;
+    default:
+        break;
+    }
+    if (!known)
+        Fail("a written frame is no command the program sends");
+}
+
+// The message of the program's table that `popup` shows in `language` (its
+// text, or its text and a line of details), or -1.
+int ProgramMessage(const UiTestPopup &popup, uint8_t language)
+{
+    for (int id = 0; id < MSG_COUNT; ++id) {
+        const MessageText &m = MessageTable[id];
+        const bool english = language == LANGUAGE_ENGLISH && id != MSG_FIRMWARE_TOO_OLD;
+        const std::string text = english ? m.englishText : m.chineseText;
+        if (popup.title == (english ? m.englishTitle : m.chineseTitle) &&
+            (popup.text == text || popup.text.rfind(text + "\n", 0) == 0))
+            return id;
+    }
+    return -1;
+}
+
+bool IsProgramMessage(const UiTestPopup &popup, uint8_t language)
+{
+    return ProgramMessage(popup, language) >= 0;
+}
+
+bool IsLostMessage(const UiTestPopup &popup)
+{
+    const MessageText &m = MessageTable[MSG_CONTROLLER_LOST];
+    return (popup.title == m.englishTitle && popup.text == m.englishText) ||
+           (popup.title == m.chineseTitle && popup.text == m.chineseText);
+}
+
+void CheckStep()
+{
+    const auto &written = SimWrittenReports();
+    for (; State.reportsChecked < written.size(); ++State.reportsChecked)
+        CheckWrittenReport(written[State.reportsChecked]);
+
+    switch (CalibFlag) {
+    case 0: case 1: case 4: case 5: case 6: case 7: case 8:
+        break;
+    default:
+        Fail("CalibFlag holds a code the send timer does not know");
+    }
+
+    double shown = 0;
+    if (CalibCount > CALIB_COUNT_START ||
+        (GetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, &shown) == 0 &&
+         !(shown >= 0 && shown <= double(CALIB_COUNT_START))))
+        Fail("the countdown left 0 to 30");
+
+    const auto &popups = UiTestPopups();
+    int lostMessages = 0;
+    for (; State.popupsChecked < popups.size(); ++State.popupsChecked) {
+        const UiTestPopup &popup = popups[State.popupsChecked];
+        if (!IsProgramMessage(popup, State.languageBefore) && !IsProgramMessage(popup, LanguageSetting))
+            Fail(("a message that is not the program's: " + popup.title + " / " + popup.text).c_str());
+        if (IsLostMessage(popup))
+            lostMessages++;
+    }
+    if (lostMessages != (State.lostNoticed ? 1 : 0))
+        Fail(State.lostNoticed ? "a lost controller did not bring exactly one message"
+                               : "a lost-controller message while the link was not lost");
+}
+
+// Every input starts alike: English panels on the monitor page, the link
+// off, the controller plugged in and silent, nothing pending, no file.
+void StartSession()
+{
+    FuzzStartProgram();
+    if (LanguageSetting != LANGUAGE_ENGLISH) {
+        UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, LANGUAGE_ENGLISH - 1);
+        if (LanguageSetting != LANGUAGE_ENGLISH)
+            Fail("the English panels did not come back");
+    }
+    if (handle != nullptr || Com.connected != 0)
+        Disconnect(MAIN_PANEL);
+    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    SimUseScripted();
+    if (Shown(SENSOR_TABS))
+        UiTestClick(SENSOR_PAGE, EXIT_SENSOR_BUTTON);
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+    // The records as at program start (the pages keep what they show).
+    ResetLinkRecords();
+    ResetCalibRecords();
+    ResetConfigRecords();
+    ResetSettingsRecords();
+    ResetMonitorRecords();
+    std::remove(ScratchFile("a.cfg").c_str());
+    std::remove(ScratchFile("b.cfg").c_str());
+    UiTestClearFileDialogs();
+    UiTestClearPopups();
+    State = SessionState{};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    StartSession();
+    Script script{data, size, 0};
+    for (int step = 0; step < MAX_STEPS && !script.Done(); ++step) {
+        const Action &action = ACTIONS[script.Byte() % ACTION_COUNT];
+        State.lastStep = action.name;
+        State.languageBefore = LanguageSetting;
+        State.lostNoticed = false;
+        // The operator acts on what the screen shows, which has caught up
+        // with the program's writes long before anyone clicks.
+        UiTestFlush();
+        action.run(script);
+        CheckStep();
+    }
+    // Pop-ups and file dialogs are recorded per input only.
+    UiTestClearPopups();
+    UiTestClearFileDialogs();
+    UiTestFlush();
+    return 0;
+}

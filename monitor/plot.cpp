@@ -1,0 +1,328 @@
+// The strip chart of MONITOR_PAGE; see plot.h.
+#include "monitor/plot.h"
+
+#include "app/panelset.h"
+#include "link/state.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+PlotRingRecord PlotRing;
+// As the form's controls start: readouts 1 to 3, 10 s, running, fitted.
+PlotSettingsRecord PlotSettings = {
+    PLOT_DEFAULT_SERIES, PLOT_DEFAULT_SPAN_S, 0, 0, -100.0f, 100.0f,
+};
+PlotStateRecord PlotState;
+
+static int64_t SteadyClockMs(void)
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t (*PlotClock)(void) = SteadyClockMs;
+
+namespace {
+
+const int PLOT_SPANS_S[] = {5, 10, 30, 60};
+
+// Texts of the chart in both languages.
+struct PlotText {
+    const char *english;
+    const char *chinese;
+};
+const PlotText PAUSE_TEXT = {"Pause", "暂停"};
+const PlotText RESUME_TEXT = {"Resume", "继续"};
+const PlotText NOT_LIVE_TEXT = {"Not live: the link is closed", "非实时：连接已断开"};
+
+const char *InLanguage(const PlotText &text)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? text.english : text.chinese;
+}
+
+bool Plotted(int series)
+{
+    return (PlotSettings.seriesMask >> series) & 1u;
+}
+
+// The time the picture ends at: now while live, else where it stood still.
+int64_t PictureEnd(void)
+{
+    if (PlotSettings.paused)
+        return PlotState.pausedEndMs;
+    if (!Com.connected)
+        return PlotState.closedEndMs;
+    return PlotClock();
+}
+
+// The newest frame's value of a series as the page shows it.
+void AppendLatest(std::string *text, int series)
+{
+    char value[48];
+    const uint32_t newest = (PlotRing.next + PLOT_RING_CAPACITY - 1) % PLOT_RING_CAPACITY;
+    const double v = PlotRing.count > 0 ? PlotRing.value[newest][series] : 0.0;
+    std::snprintf(value, sizeof value, "%.*f", MONITOR_SERIES[series].decimals, v);
+    if (!text->empty() && text->back() != ' ')
+        *text += "; ";
+    *text += SeriesCaption(series);
+    *text += ' ';
+    *text += PlotRing.count > 0 ? value : "-";
+}
+
+}  // namespace
+
+void ResetPlot(void)
+{
+    PlotRing.next = 0;
+    PlotRing.count = 0;
+    PlotSettings = {PLOT_DEFAULT_SERIES, PLOT_DEFAULT_SPAN_S, 0, 0, -100.0f, 100.0f};
+    PlotState = PlotStateRecord{};
+}
+
+void PlotFrame(const MonitorShownRecord &shown)
+{
+    // The ring's memory is taken whole with the first frame, so that the
+    // program's memory stays flat while the ring fills.
+    static bool ringResident = false;
+    if (!ringResident) {
+        ringResident = true;
+        std::memset(PlotRing.timeMs, 0, sizeof PlotRing.timeMs);
+        std::memset(PlotRing.value, 0, sizeof PlotRing.value);
+    }
+    const uint32_t slot = PlotRing.next;
+    PlotRing.timeMs[slot] = PlotClock();
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
+        PlotRing.value[slot][k] = float(shown.value[k]);
+    PlotRing.next = (slot + 1) % PLOT_RING_CAPACITY;
+    if (PlotRing.count < PLOT_RING_CAPACITY)
+        PlotRing.count++;
+    if (!PlotState.timerRunning) {
+        PlotState.timerRunning = 1;
+        SetCtrlAttribute(MONITOR_PAGE, MONITOR_PLOT_TIMER, ATTR_ENABLED, 1);
+    }
+}
+
+int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double *x, double *low,
+                 double *high, bool *lowFirst)
+{
+    if (series < 0 || series >= MONITOR_SERIES_COUNT || spanMs <= 0)
+        return 0;
+    columns = std::clamp(columns, 1, int(PLOT_MAX_COLUMNS));
+    static float lowest[PLOT_MAX_COLUMNS], highest[PLOT_MAX_COLUMNS];
+    static bool held[PLOT_MAX_COLUMNS];
+    static int64_t lowestAt[PLOT_MAX_COLUMNS], highestAt[PLOT_MAX_COLUMNS];
+    std::fill(held, held + columns, false);
+    const int64_t startMs = endMs - spanMs;
+    // Newest first; the ring is in time order, so the walk ends at the
+    // first frame before the span.
+    for (uint32_t i = 0; i < PlotRing.count; i++) {
+        const uint32_t slot = (PlotRing.next + PLOT_RING_CAPACITY - 1 - i) % PLOT_RING_CAPACITY;
+        const int64_t t = PlotRing.timeMs[slot];
+        if (t <= startMs)
+            break;
+        if (t > endMs)
+            continue;  // came after a paused picture's end
+        const int column =
+            std::min(columns - 1, int((t - startMs - 1) * columns / spanMs));
+        const float v = PlotRing.value[slot][series];
+        // Walking back in time, ties go to the earlier frame.
+        if (!held[column]) {
+            held[column] = true;
+            lowest[column] = highest[column] = v;
+            lowestAt[column] = highestAt[column] = i;
+        } else {
+            if (v <= lowest[column]) {
+                lowest[column] = v;
+                lowestAt[column] = i;
+            }
+            if (v >= highest[column]) {
+                highest[column] = v;
+                highestAt[column] = i;
+            }
+        }
+    }
+    int n = 0;
+    for (int column = 0; column < columns; column++) {
+        if (!held[column])
+            continue;
+        x[n] = (double(column) + 0.5) * double(spanMs) / columns - double(spanMs);
+        low[n] = lowest[column];
+        high[n] = highest[column];
+        if (lowFirst != nullptr)
+            lowFirst[n] = lowestAt[column] >= highestAt[column];  // i counts back
+        n++;
+    }
+    return n;
+}
+
+// The fitted value range: what is shown and a twentieth more on either
+// side, widened to whole steps of 1, 2 or 5 times a power of ten, so that
+// the axis stays put while the values move within it.
+static void FitValueRange(double *low, double *high)
+{
+    if (*low > *high) {
+        *low = -1;  // nothing shown
+        *high = 1;
+        return;
+    }
+    const double margin = *high > *low ? (*high - *low) / 20 : std::max(1.0, std::fabs(*low) / 10);
+    const double rough = (*high - *low + 2 * margin) / 4;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {2.0, 5.0})
+        if (power * factor <= rough * 1.0001)
+            step = power * factor;
+    *low = std::floor((*low - margin) / step) * step;
+    *high = std::ceil((*high + margin) / step) * step;
+}
+
+void DrawPlot(void)
+{
+    const int page = MONITOR_PAGE;
+    int pixels = 2;
+    GetChartColumns(page, MONITOR_PLOT, &pixels);
+    const int columns = std::clamp(pixels / 2, 1, int(PLOT_MAX_COLUMNS));
+    const int64_t endMs = PictureEnd();
+    const int64_t spanMs = int64_t(PlotSettings.spanSeconds) * 1000;
+    static double x[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static double low[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static double high[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    static bool lowFirst[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    int n[MONITOR_SERIES_COUNT] = {};
+    double yLow = HUGE_VAL, yHigh = -HUGE_VAL;
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        if (!Plotted(k))
+            continue;
+        n[k] = PlotDecimate(k, endMs, spanMs, columns, x[k], low[k], high[k], lowFirst[k]);
+        for (int i = 0; i < n[k]; i++) {
+            yLow = std::min(yLow, low[k][i]);
+            yHigh = std::max(yHigh, high[k][i]);
+        }
+    }
+    if (PlotSettings.yFixed) {
+        yLow = PlotSettings.yMin;
+        yHigh = PlotSettings.yMax;
+    } else {
+        FitValueRange(&yLow, &yHigh);
+    }
+    // The axes first: a change of range redraws every trace once more.
+    SetChartAxes(page, MONITOR_PLOT, -double(PlotSettings.spanSeconds), 0, yLow, yHigh);
+
+    // A column's two extremes go on its two pixels, in the order they
+    // came, in seconds.
+    static double px[2 * PLOT_MAX_COLUMNS], py[2 * PLOT_MAX_COLUMNS];
+    const double halfPixelS = double(spanMs) / columns / 4 / 1000.0;
+    std::string latest = Com.connected ? "" : std::string(InLanguage(NOT_LIVE_TEXT)) + ". ";
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        if (!Plotted(k)) {
+            SetChartTrace(page, MONITOR_PLOT, k, nullptr, 0, nullptr, nullptr, 0);
+            continue;
+        }
+        int points = 0;
+        for (int i = 0; i < n[k]; i++) {
+            const double centre = x[k][i] / 1000.0;
+            const double first = lowFirst[k][i] ? low[k][i] : high[k][i];
+            const double second = lowFirst[k][i] ? high[k][i] : low[k][i];
+            if (second != first) {
+                px[points] = centre - halfPixelS;
+                py[points++] = first;
+                px[points] = centre + halfPixelS;
+                py[points++] = second;
+            } else {
+                px[points] = centre;
+                py[points++] = first;
+            }
+        }
+        SetChartTrace(page, MONITOR_PLOT, k, SeriesCaption(k), MONITOR_SERIES[k].colour, px, py,
+                      points);
+        AppendLatest(&latest, k);
+    }
+    SetChartNote(page, MONITOR_PLOT, Com.connected ? "" : InLanguage(NOT_LIVE_TEXT));
+    SetCtrlVal(page, MONITOR_PLOT, latest.c_str());
+    PlotState.wasConnected = Com.connected;
+}
+
+void ShowPlotSettings(void)
+{
+    const int page = MONITOR_PAGE;
+    PlotState.timerRunning = 0;  // a fresh page's timer is off
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
+        SetCtrlVal(page, MONITOR_SERIES[k].box, Plotted(k) ? 1 : 0);
+    SetCtrlVal(page, MONITOR_PLOT_SPAN, PlotSettings.spanSeconds);
+    SetCtrlVal(page, MONITOR_PLOT_Y_MODE, int(PlotSettings.yFixed));
+    SetCtrlVal(page, MONITOR_PLOT_Y_MIN, double(PlotSettings.yMin));
+    SetCtrlVal(page, MONITOR_PLOT_Y_MAX, double(PlotSettings.yMax));
+    SetCtrlAttribute(page, MONITOR_PLOT_PAUSE, ATTR_LABEL_TEXT,
+                     InLanguage(PlotSettings.paused ? RESUME_TEXT : PAUSE_TEXT));
+    DrawPlot();
+}
+
+int PlotSeries(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    uint32_t mask = 0;
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        int on = 0;
+        GetCtrlVal(panel, MONITOR_SERIES[k].box, &on);
+        if (on == 1)
+            mask |= 1u << k;
+    }
+    PlotSettings.seriesMask = mask;
+    DrawPlot();
+    return 0;
+}
+
+int PlotSpan(int panel, int control, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int span = 0;
+    GetCtrlVal(panel, control, &span);
+    if (std::find(std::begin(PLOT_SPANS_S), std::end(PLOT_SPANS_S), span) == std::end(PLOT_SPANS_S))
+        return 0;
+    PlotSettings.spanSeconds = span;
+    DrawPlot();
+    return 0;
+}
+
+int PlotYAxis(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int mode = 0;
+    float yMin = 0, yMax = 0;
+    GetCtrlVal(panel, MONITOR_PLOT_Y_MODE, &mode);
+    GetCtrlVal(panel, MONITOR_PLOT_Y_MIN, &yMin);
+    GetCtrlVal(panel, MONITOR_PLOT_Y_MAX, &yMax);
+    PlotSettings.yFixed = mode == 1 ? 1 : 0;
+    // A range that is no range keeps the one before; the boxes show it again.
+    if (yMin < yMax) {
+        PlotSettings.yMin = yMin;
+        PlotSettings.yMax = yMax;
+    } else {
+        SetCtrlVal(panel, MONITOR_PLOT_Y_MIN, double(PlotSettings.yMin));
+        SetCtrlVal(panel, MONITOR_PLOT_Y_MAX, double(PlotSettings.yMax));
+    }
+    DrawPlot();
+    return 0;
+}
+
+int PlotPause(int panel, int control, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!PlotSettings.paused)
+        PlotState.pausedEndMs = PictureEnd();
+    PlotSettings.paused = PlotSettings.paused ? 0 : 1;
+    SetCtrlAttribute(panel, control, ATTR_LABEL_TEXT,
+                     InLanguage(PlotSettings.paused ? RESUME_TEXT : PAUSE_TEXT));
+    DrawPlot();
+    return 0;
+}

@@ -1,0 +1,99 @@
+// Flight-data recording: while MONITOR_RECORD_SWITCH is on, every decoded
+// real-time frame becomes one line of a CSV file (UTF-8).  The receive
+// tick only appends the line to a buffer in memory; MONITOR_PLOT_TIMER
+// writes the buffer out every RECORD_FLUSH_MS and stopping writes the rest,
+// so the receive tick never waits for the disk.
+//
+// The file: one header line, each column "Caption [key]" with the caption
+// in the current language and the stable English key, then one line per
+// frame: time_ms (PlotClock() since the recording started), the shown
+// values of MONITOR_SERIES (series.h) at the page's decimals, status (the
+// text MONITOR_CALIB_STATUS shows, quoted when it holds a comma or a
+// quote), flags (statusFlags as a number), then the record's fields as
+// received: raw_readout1 .. raw_readout9, raw_stick1 .. raw_stick4,
+// raw_value1 .. raw_value4, raw_level, raw_flags, raw_calib.  Lines end in
+// "\n".  Numbers never depend on the locale.
+#pragma once
+
+#include "monitor/series.h"
+#include "ui/ui.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum {
+    RECORD_FLUSH_MS = 250,             // the buffer goes to the file this often
+    RECORD_BUFFER_LIMIT = 4 << 20,     // bytes held at most between flushes;
+                                       // beyond, the oldest waiting lines
+                                       // would be lost, so a frame writes then
+    RECORD_RAW_FIELDS = 20,            // fields of RealTimeRecord
+    RECORD_PAYLOAD_LENGTH = 29,        // the real-time payload (REALTIME_LENGTH)
+};
+
+// The recording under way, if any.
+struct RecordingRecord {
+    int file;             // open CSV file, -1 when not recording
+    int64_t startMs;      // PlotClock() at the start
+    uint64_t frames;      // lines written or waiting
+    int64_t lastFlushMs;  // PlotClock() at the last write to the file
+    std::string pending;  // lines not yet written to the file
+};
+extern RecordingRecord Recording;
+
+// Not recording, nothing pending (tests; the file of a recording under way
+// is closed).
+void ResetRecording(void);
+
+// Starts recording into `path` (created or emptied) with the header line
+// in the current language.  Returns 1, or 0 when the file cannot be opened
+// (then nothing changes).  A recording under way is stopped first.
+int StartRecording(const char *path);
+
+// Writes what is pending and closes the file; nothing when not recording.
+// Returns 1, or 0 when the last write failed (what was written before stays).
+int StopRecording(void);
+
+// Appends the line of one decoded frame: its shown values, the status text
+// shown after it and its fields as received.  Nothing when not recording.
+//   payload  the frame's RECORD_PAYLOAD_LENGTH payload bytes as received
+void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const uint8_t *payload);
+
+// Called on every tick of MONITOR_PLOT_TIMER: every RECORD_FLUSH_MS writes
+// the pending lines and shows the elapsed time and the frames in
+// MONITOR_RECORD_STATUS beside the switch.  A failed write stops the recording, turns the switch off and
+// shows MSG_RECORD_WRITE_FAILED; the file keeps the lines written before.
+void ServeRecording(void);
+
+// The switch and MONITOR_RECORD_STATUS as the recording stands, on the
+// current MONITOR_PAGE: off and "", or on and "1:05 · 65012 frames"
+// ("1:05 · 65012 帧").
+void ShowRecordingState(void);
+
+// Ends a recording under way cleanly, as the link closes: the pending
+// lines are written, the file closed, the switch turned off; a failed last
+// write shows MSG_RECORD_WRITE_FAILED.  Nothing when not recording.
+void EndRecordingWithTheLink(void);
+
+// RecordSwitch, commit of MONITOR_RECORD_SWITCH.  On: without a link the
+// switch goes back off with MSG_RECORD_NEEDS_LINK; otherwise the file
+// dialog proposes "flight-YYYYMMDD-HHMMSS.csv" in the settings start
+// folder; a cancel turns the switch back off, a file that cannot be opened
+// too, with MSG_RECORD_NOT_OPENED.  Off: stops and closes.
+ROTORDESK_CALLBACK(RecordSwitch);
+
+// ---- reading a recording back (the demo's replay) ------------------------
+
+// One recorded frame: when it came and its payload as the controller sent it.
+struct RecordedFrame {
+    int64_t timeMs;
+    uint8_t payload[RECORD_PAYLOAD_LENGTH];
+};
+
+// Reads a recording made as above: the header must name time_ms and every
+// raw_ column (in any order, other columns are ignored), each line must
+// give them as whole numbers in their field's range, times never falling.
+// Returns 1 with every frame in *frames, or 0 with one line of reason in
+// *error (missing, not a regular file, unreadable, not a recording, a bad
+// line and its number, no frames).
+int ReadRecording(const char *path, std::vector<RecordedFrame> *frames, std::string *error);
