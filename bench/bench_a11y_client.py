@@ -8,28 +8,17 @@ request in milliseconds, one a line.
   bench_a11y_client.py APP REQUESTS
 
 Exits 2 when the program does not appear on the bus within 10 s."""
+import os
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
+# The connection to the accessibility bus is the end-to-end run's own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from a11y import BUS  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 PROPERTIES = "org.freedesktop.DBus.Properties"
-
-
-def accessibility_bus():
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                              None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None)
-    flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-             Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
-    return Gio.DBusConnection.new_for_address_sync(reply.unpack()[0], flags, None, None)
-
-
-BUS = accessibility_bus()
 
 
 def call(bus_name, path, interface, method, arguments=None):
