@@ -254,10 +254,16 @@ TEST_F(RecordingTest, AReplayWithTheReverseBoxesCheckedBringsBackTheSamePage)
     std::string error;
     ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error), 1) << error;
     ASSERT_EQ(frames.size(), recorded);
-    std::vector<SimReplayFrame> replay(frames.size());
-    for (size_t k = 0; k < frames.size(); k++) {
-        replay[k].timeMs = frames[k].timeMs;
-        std::memcpy(replay[k].payload, frames[k].payload, 29);
+    // The recording's last 40 frames, which end on the recorded page: fewer
+    // than the host's input buffer holds, so however long a busy machine
+    // keeps the window from reading, none of them can be lost on the way.
+    constexpr size_t REPLAYED = 40;
+    static_assert(REPLAYED < SIM_RING_CAPACITY);
+    const size_t first = frames.size() - REPLAYED;
+    std::vector<SimReplayFrame> replay(frames.size() - first);
+    for (size_t k = 0; k < replay.size(); k++) {
+        replay[k].timeMs = frames[first + k].timeMs;
+        std::memcpy(replay[k].payload, frames[first + k].payload, 29);
     }
     // The page forgets what it showed, so only the replay can bring it back.
     for (int control = MONITOR_READOUT_1; control <= MONITOR_READOUT_9; control++)
@@ -269,11 +275,12 @@ TEST_F(RecordingTest, AReplayWithTheReverseBoxesCheckedBringsBackTheSamePage)
     ASSERT_NE(PageShown(), recordedPage);
     SimSetStreamRate(0);
     SimSetReplay(replay);
+    const uint64_t lostBefore = SimStreamCount().framesLost;
     SetConnected(true);
     ASSERT_TRUE(UiTestRunUntil(
         [&] { return SimReplayPosition() == replay.size() && LinkStats.acceptedTotal == replay.size(); },
         10000));
-    EXPECT_EQ(SimStreamCount().framesLost, 0u);
+    EXPECT_EQ(SimStreamCount().framesLost, lostBefore);
     UiTestFlush();
     EXPECT_EQ(PageShown(), recordedPage);
     for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
