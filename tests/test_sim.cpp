@@ -1,9 +1,11 @@
 // The simulated controller as the program meets it through hidapi: the
 // hidraw conventions of reads and writes, and the controller's answers to
 // the frames it is sent.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -615,6 +617,38 @@ std::vector<Parsed> ReadFor(hid_device *dev, int milliseconds)
     return got;
 }
 
+// Every report that arrives until `done` says the reports so far are
+// enough, or `milliseconds` have passed.  Reads as ReadFor does; for the
+// tests that count what the controller sent, however long this reader was
+// kept from running.
+using Enough = std::function<bool(const std::vector<Parsed> &)>;
+std::vector<Parsed> ReadUntil(hid_device *dev, const Enough &done, int milliseconds = 5000)
+{
+    std::vector<Parsed> got;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (Clock::time_point now = Clock::now(); now < end && !done(got);
+         now = Clock::now()) {
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count());
+        int result = 0;
+        const Bytes report = Read(dev, left, &result);
+        if (result < 0)
+            break;
+        if (result > 0)
+            got.push_back(Parse(report));
+    }
+    return got;
+}
+
+// The reports after the first acknowledgement (command 15) in `got`, or -1
+// while none has come.
+int ReportsAfterAck(const std::vector<Parsed> &got)
+{
+    for (size_t i = 0; i < got.size(); i++)
+        if (got[i].command == 15)
+            return int(got.size() - i - 1);
+    return -1;
+}
+
 // The real-time payload fields the tests look at.
 struct Live {
     int8_t stick[4];
@@ -813,17 +847,20 @@ TEST(SimCalibration, EachCalibrationRunsThenIsAcknowledgedAndLeavesItsKind)
         {"stick centre", {6, 0}, 4},
         {"channel reverse", {5, 0, 0x05}, 5},
     };
+    // At 100 frames a second the host's buffer holds 630 ms of the stream,
+    // so a busy machine that keeps this reader waiting loses nothing.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SimUseController();
-        SimSetStreamRate(500);
+        SimSetStreamRate(100);
         SimSetCalibrationDuration(150);
         hid_device *dev = OpenController();
         ASSERT_NE(dev, nullptr);
         ReadFor(dev, 20);
         ASSERT_EQ(Write(dev, OutputReport(4, c.payload)), 65);
 
-        const std::vector<Parsed> got = ReadFor(dev, 400);
+        const std::vector<Parsed> got = ReadUntil(
+            dev, [](const std::vector<Parsed> &so_far) { return ReportsAfterAck(so_far) >= 20; });
 
         // idle frames, then running frames, one acknowledgement, then the
         // kind without the running flag
@@ -853,8 +890,9 @@ TEST(SimCalibration, EachCalibrationRunsThenIsAcknowledgedAndLeavesItsKind)
             }
         }
         EXPECT_EQ(acks, 1);
-        EXPECT_GT(running, 50);  // about 150 ms of frames at 500 a second
-        EXPECT_GT(after, 50);
+        EXPECT_GE(running, 13);  // 150 ms of frames at 100 a second
+        EXPECT_LE(running, 16);
+        EXPECT_EQ(after, 20);
         hid_close(dev);
     }
 }
@@ -876,19 +914,25 @@ TEST(SimCalibration, MalformedCommandsStartNothingAndALaterOneReplacesTheFirst)
     }
 
     SimUseController();
-    SimSetStreamRate(500);
+    SimSetStreamRate(100);
     SimSetCalibrationDuration(150);
     hid_device *dev = OpenController();
     ASSERT_NE(dev, nullptr);
     ASSERT_EQ(Write(dev, OutputReport(4, {1, 0})), 65);
-    ReadFor(dev, 60);
+    std::vector<Parsed> got = ReadFor(dev, 60);
     ASSERT_EQ(Write(dev, OutputReport(4, {6, 0})), 65);
+    const std::vector<Parsed> rest = ReadUntil(
+        dev, [](const std::vector<Parsed> &so_far) { return ReportsAfterAck(so_far) >= 10; });
+    got.insert(got.end(), rest.begin(), rest.end());
+    // The stream's statuses in turn, from the first that is not idle (a frame
+    // may go out before the command arrives).
     std::vector<uint8_t> statuses;
     int acks = 0;
-    for (const Parsed &p : ReadFor(dev, 300)) {
+    for (const Parsed &p : got) {
         if (p.command == 15)
             acks++;
-        else if (statuses.empty() || statuses.back() != p.payload[28])
+        else if ((p.payload[28] != 0 || !statuses.empty()) &&
+                 (statuses.empty() || statuses.back() != p.payload[28]))
             statuses.push_back(p.payload[28]);
     }
     EXPECT_EQ(acks, 1);
@@ -900,12 +944,15 @@ TEST(SimCalibration, WithoutAcknowledgementsTheCalibrationStillEnds)
 {
     SimUseController();
     SimSetFault(SIM_FAULT_NO_ACK, true);
-    SimSetStreamRate(500);
+    SimSetStreamRate(100);
     SimSetCalibrationDuration(50);
     hid_device *dev = OpenController();
     ASSERT_NE(dev, nullptr);
     ASSERT_EQ(Write(dev, OutputReport(4, {4, 0})), 65);
-    const std::vector<Parsed> got = ReadFor(dev, 200);
+    // Until a tenth of a second after the calibration should have ended.
+    const std::vector<Parsed> got = ReadUntil(dev, [](const std::vector<Parsed> &so_far) {
+        return so_far.size() >= 15;
+    });
     ASSERT_FALSE(got.empty());
     for (const Parsed &p : got)
         ASSERT_EQ(p.command, 1);
@@ -923,7 +970,14 @@ TEST(SimDemo, TheDemoControllerStreamsAndHoldsAFlownAircraftsSettings)
     ASSERT_EQ(Write(dev, CONFIG_REQUEST), 65);
     Parsed reply{false, 0, {}};
     int frames = 0;
-    for (const Parsed &p : ReadFor(dev, 300)) {
+    auto enough = [](const std::vector<Parsed> &so_far) {
+        auto count = [&](uint16_t command) {
+            return std::count_if(so_far.begin(), so_far.end(),
+                                 [command](const Parsed &p) { return p.command == command; });
+        };
+        return count(5) > 0 && count(1) >= 10;
+    };
+    for (const Parsed &p : ReadUntil(dev, enough)) {
         if (p.command == 5)
             reply = p;
         else if (p.command == 1)
