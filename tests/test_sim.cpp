@@ -599,13 +599,17 @@ uint32_t U32(const Bytes &b, size_t at)
                                  (uint32_t(b[at + 3]) << 24));
 }
 
-// Every report that arrives within `milliseconds`, parsed, read as fast as
-// they come.  Stops early on a read error.
-std::vector<Parsed> ReadFor(hid_device *dev, int milliseconds)
+// Every report that arrives until `done` says the reports so far are
+// enough, or `milliseconds` have passed, parsed, read as fast as they come.
+// Stops early on a read error.  Waiting for enough, rather than for a time,
+// serves the tests that count what the controller sent however long this
+// reader was kept from running.
+using Enough = std::function<bool(const std::vector<Parsed> &)>;
+std::vector<Parsed> ReadUntil(hid_device *dev, const Enough &done, int milliseconds = 5000)
 {
     std::vector<Parsed> got;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    for (Clock::time_point now = Clock::now(); now < end && !done(got); now = Clock::now()) {
         const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count());
         int result = 0;
         const Bytes report = Read(dev, left, &result);
@@ -617,26 +621,10 @@ std::vector<Parsed> ReadFor(hid_device *dev, int milliseconds)
     return got;
 }
 
-// Every report that arrives until `done` says the reports so far are
-// enough, or `milliseconds` have passed.  Reads as ReadFor does; for the
-// tests that count what the controller sent, however long this reader was
-// kept from running.
-using Enough = std::function<bool(const std::vector<Parsed> &)>;
-std::vector<Parsed> ReadUntil(hid_device *dev, const Enough &done, int milliseconds = 5000)
+// Every report that arrives within `milliseconds`.
+std::vector<Parsed> ReadFor(hid_device *dev, int milliseconds)
 {
-    std::vector<Parsed> got;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (Clock::time_point now = Clock::now(); now < end && !done(got);
-         now = Clock::now()) {
-        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count());
-        int result = 0;
-        const Bytes report = Read(dev, left, &result);
-        if (result < 0)
-            break;
-        if (result > 0)
-            got.push_back(Parse(report));
-    }
-    return got;
+    return ReadUntil(dev, [](const std::vector<Parsed> &) { return false; }, milliseconds);
 }
 
 // The reports after the first acknowledgement (command 15) in `got`, or -1
