@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -441,6 +443,21 @@ protected:
     ResourceFile good;
 };
 
+// The entries' checksum is the CRC-32 zlib computes, so the files can be
+// checked with common tools.
+TEST(ResourceChecksum, IsZlibsCrc32)
+{
+    const std::pair<std::string, uint32_t> cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},
+        {"123456789", 0xCBF43926u},
+        {std::string("\0\xff\x80", 3), 0x81DDA740u},
+    };
+    for (const auto &[text, crc] : cases)
+        EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t *>(text.data()), text.size()), crc)
+            << text.size() << " bytes";
+}
+
 TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
 {
     const std::string damaged = Variant("damaged.u", 5, "AIRFRAME", "AIRFRAME");
@@ -632,6 +649,27 @@ TEST_F(ResourceFileTest, ChinesePanelsLeaveNoEnglishTextUntranslated)
         DiscardPanel(english);
         DiscardPanel(chinese);
     }
+}
+
+// The resource files hold the forms without the indentation between their
+// elements, and with every text of the form as it was written.
+TEST_F(ResourceFileTest, PackedFormsKeepEveryTextWithoutTheIndentation)
+{
+    const std::vector<uint8_t> sourceBytes = ReadBytes(ROTORDESK_MAIN_FORM_SOURCE);
+    const std::string source(sourceBytes.begin(), sourceBytes.end());
+    const std::string &packed = good.entries.at("panel1.ui");
+    auto texts = [](const std::string &form) {
+        std::vector<std::string> found;
+        const std::regex text(R"(<(string|cstring)( [^>]*)?>([^<]*)</\1>)");
+        for (auto it = std::sregex_iterator(form.begin(), form.end(), text); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[3]);
+        return found;
+    };
+    const std::vector<std::string> written = texts(source);
+    EXPECT_GT(written.size(), 500u);
+    EXPECT_EQ(texts(packed), written);
+    EXPECT_NE(source.find(">\n  "), std::string::npos);
+    EXPECT_EQ(packed.find(">\n"), packed.size() - 2);  // the file's last line end only
 }
 
 // Controls that show no text of their own name themselves to assistive

@@ -9,6 +9,7 @@
 // "catalog.qm" (Chinese file only) and "panel1.ui" to "panel9.ui".
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,15 +21,25 @@
 inline constexpr char RESOURCE_MAGIC[4] = {'R', 'D', 'U', 'I'};
 inline constexpr uint32_t RESOURCE_VERSION = 1;
 
-// CRC-32 (IEEE 802.3, reflected, as zlib computes it).
+// CRC-32 (IEEE 802.3, reflected, as zlib computes it), a byte at a time
+// from a table: start-up checks the whole resource file, a quarter of a
+// megabyte, before the first window.
+inline constexpr std::array<uint32_t, 256> CRC32_TABLE = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint32_t crc = byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        table[byte] = crc;
+    }
+    return table;
+}();
+
 inline uint32_t Crc32(const uint8_t *data, size_t size)
 {
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (size_t i = 0; i < size; ++i)
+        crc = (crc >> 8) ^ CRC32_TABLE[(crc ^ data[i]) & 0xFFu];
     return ~crc;
 }
 

@@ -3,9 +3,11 @@
 //
 //   uipack OUTPUT LANGUAGE CATALOG|- PANEL1.ui ... PANELn.ui
 //
-// The forms become entries "panel1.ui" to "panelN.ui" in the order given.
+// The forms become entries "panel1.ui" to "panelN.ui" in the order given,
+// without the indentation between their elements.
 #include "ui/resource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,34 @@ bool ReadWhole(const char *path, std::string *data)
         return false;
     data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// The form without the whitespace between two tags that spans lines: the
+// indentation of the file, which the form loader would read character by
+// character at every start.  Whitespace within a line stays, so a text
+// that is only spaces keeps them.
+std::string WithoutIndentation(const std::string &form)
+{
+    std::string compact;
+    compact.reserve(form.size());
+    for (size_t i = 0; i < form.size();) {
+        if (form[i] == '>') {
+            size_t end = i + 1;
+            while (end < form.size() && (form[end] == ' ' || form[end] == '\t' || form[end] == '\r' ||
+                                         form[end] == '\n'))
+                ++end;
+            const bool betweenTags = end < form.size() && form[end] == '<';
+            const bool spansLines =
+                std::find(form.begin() + long(i) + 1, form.begin() + long(end), '\n') != form.begin() + long(end);
+            compact += '>';
+            if (!(betweenTags && spansLines))
+                compact.append(form, i + 1, end - i - 1);
+            i = end;
+            continue;
+        }
+        compact += form[i++];
+    }
+    return compact;
 }
 
 }  // namespace
@@ -47,7 +77,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "uipack: cannot read %s\n", argv[i]);
             return 1;
         }
-        entries.emplace_back("panel" + std::to_string(i - 3) + ".ui", form);
+        entries.emplace_back("panel" + std::to_string(i - 3) + ".ui", WithoutIndentation(form));
     }
     if (!WriteResourceFile(argv[1], entries)) {
         std::fprintf(stderr, "uipack: cannot write %s\n", argv[1]);
