@@ -20,6 +20,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -134,6 +135,13 @@ public:
     {
         return {"HOME=" + home, "ROTORDESK_CONFIG_DIR=" + home, "DISPLAY=:" + std::to_string(number_)};
     }
+    // Whether a client has connected (and waits for the answer that never
+    // comes).
+    bool Connected() const
+    {
+        pollfd waiting = {socket_, POLLIN, 0};
+        return poll(&waiting, 1, 0) == 1;
+    }
 
 private:
     int socket_ = -1;
@@ -234,28 +242,26 @@ TEST(Process, ADisplayThatNeverAnswersEndsStartUpAfterTheTimeLimit)
 TEST(Process, KillingTheProgramDuringTheDisplayCheckLeavesNoProcessBehind)
 {
     // Processes orphaned below this one come to it rather than to init, so
-    // that the test sees whether the display check outlives the program.
+    // that the test sees anything of the program that outlives it.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const std::string config = ScratchDir("process-orphan");
     const SilentDisplay silent;
     const pid_t program =
         StartProcess(ROTORDESK_DEMO_PATH, {}, silent.Environment(config), config, config + "/errors.txt");
     ASSERT_GT(program, 0);
-    std::vector<pid_t> checks;
-    const bool checking = WaitFor([&] { return !(checks = ChildrenOf(program)).empty(); },
-                                  std::chrono::seconds(20));
+    const bool waiting = WaitFor([&] { return silent.Connected(); }, std::chrono::seconds(20));
+    const std::vector<pid_t> helpers = ChildrenOf(program);
     kill(program, SIGKILL);
     waitpid(program, nullptr, 0);
-    ASSERT_TRUE(checking) << "the display check never started";
-    ASSERT_EQ(checks.size(), 1u);
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(checks[0], &status, WNOHANG) == checks[0]; },
-                               std::chrono::seconds(20));
-    if (!ended) {
-        kill(checks[0], SIGKILL);
-        waitpid(checks[0], nullptr, 0);
+    ASSERT_TRUE(waiting) << "the program never reached the display";
+    EXPECT_TRUE(helpers.empty()) << helpers.size() << " processes beside the program at the display check";
+    std::vector<pid_t> left;
+    WaitFor([&] { return (left = ChildrenOf(getpid())).empty(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(left.empty()) << left.size() << " processes outlived the program";
+    for (const pid_t orphan : left) {
+        kill(orphan, SIGKILL);
+        waitpid(orphan, nullptr, 0);
     }
-    EXPECT_TRUE(ended) << "the display check lived on after the program was killed";
 }
 
 // Start-up with a resource file that will not load: -1 and one line that

@@ -21,14 +21,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
+#include <condition_variable>
+#include <mutex>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ui_runtime {
 
@@ -70,111 +68,123 @@ using namespace ui_runtime;
 
 namespace {
 
-// Where the platform probe's messages go, in the probing child.
-int probeOutput = -1;
-
-void ProbeMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    const QByteArray line = message.toLocal8Bit() + '\n';
-    if (probeOutput >= 0 && write(probeOutput, line.constData(), size_t(line.size())) < 0)
-        probeOutput = -1;
-    if (type == QtFatalMsg)
-        _exit(1);  // instead of Qt's abort
-}
-
-// How long the window system may take to accept the probe: a display
-// server that takes the connection and never answers must not hold
-// start-up forever.  A server that answers at all does so far sooner.
+// How long the window system may take to let the application start: a
+// display server that takes the connection and never answers must not
+// hold start-up forever.  A server that answers at all does so far sooner.
 enum { PLATFORM_CHECK_LIMIT_SECONDS = 5 };
 
-// Whether Qt's window-system platform starts.  Qt aborts the process when it
-// cannot (no display server, no compositor, no such plugin), so a child
-// process tries first and reports its first message as the reason.  The
-// child dies with the program (it is killed when its parent goes, however
-// the parent ends) and is killed when it has not finished within
-// PLATFORM_CHECK_LIMIT_SECONDS.
-bool PlatformStarts(int argc, char *argv[], std::string *reason)
+// Ends start-up with the one line that says why the user interface cannot
+// start, and the status of a main that returned -1.  Only calls that are
+// safe wherever the process stands: it may be stuck in the window system.
+[[noreturn]] void CannotStart(const std::string &reason)
+{
+    const std::string line = "rotordesk: cannot start the user interface: " + reason + "\n";
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t n = write(STDERR_FILENO, line.data() + written, line.size() - written);
+        if (n <= 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            written += size_t(n);
+    }
+    _exit(255);
+}
+
+// The check that the window system lets the application start, around the
+// making of QApplication.  Qt aborts the process when its platform cannot
+// start (no display server, no compositor, no such plugin) after saying why
+// in one or more messages; while the check runs, the messages are held, and
+// a fatal one ends start-up with the first of them as the reason instead of
+// the abort.  A watch thread ends start-up when the platform has not
+// started within PLATFORM_CHECK_LIMIT_SECONDS.  Once it has, the held
+// messages go out as they would have.  Everything runs in this process, so
+// nothing of the check can outlive the program.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+
+struct PlatformCheckRecord {
+    std::mutex mutex;
+    std::condition_variable started;
+    bool checking = false;  // messages are held
+    bool done = false;      // the platform started
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> held;
+};
+
+PlatformCheckRecord platformCheck;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    std::unique_lock<std::mutex> lock(platformCheck.mutex);
+    if (!platformCheck.checking) {
+        lock.unlock();
+        platformCheck.previous(type, context, message);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        const QString &first = platformCheck.held.empty() ? message : platformCheck.held.front().text;
+        std::string reason = first.toLocal8Bit().toStdString();
+        reason = reason.substr(0, reason.find('\n'));
+        while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+            reason.pop_back();
+        CannotStart(reason.empty() ? "the window-system platform does not start" : reason);
+    }
+    platformCheck.held.push_back({type, context.category != nullptr ? context.category : "", message});
+}
+
+class PlatformCheck {
+public:
+    PlatformCheck()
+    {
+        {
+            std::lock_guard<std::mutex> lock(platformCheck.mutex);
+            platformCheck.checking = true;
+            platformCheck.done = false;
+        }
+        platformCheck.previous = qInstallMessageHandler(HoldMessage);
+        watch = std::thread([] {
+            std::unique_lock<std::mutex> lock(platformCheck.mutex);
+            if (!platformCheck.started.wait_for(lock, std::chrono::seconds(PLATFORM_CHECK_LIMIT_SECONDS),
+                                                [] { return platformCheck.done; }))
+                CannotStart("the window system did not answer within " +
+                            std::to_string(int(PLATFORM_CHECK_LIMIT_SECONDS)) + " seconds");
+        });
+    }
+    ~PlatformCheck()
+    {
+        std::vector<HeldMessage> held;
+        {
+            std::lock_guard<std::mutex> lock(platformCheck.mutex);
+            platformCheck.done = true;
+            platformCheck.checking = false;
+            held.swap(platformCheck.held);
+        }
+        platformCheck.started.notify_one();
+        watch.join();
+        qInstallMessageHandler(platformCheck.previous);
+        for (const HeldMessage &m : held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
+            platformCheck.previous(m.type, context, m.text);
+        }
+    }
+    PlatformCheck(const PlatformCheck &) = delete;
+    PlatformCheck &operator=(const PlatformCheck &) = delete;
+
+private:
+    std::thread watch;
+};
+
+// Makes the application, under the platform check unless the platform
+// needs no window system (offscreen and minimal always start).
+QApplication *MakeApplication(int &argc, char *argv[])
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || platform == "minimal")
-        return true;  // these need no window system and always start
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        *reason = "no pipe for the platform check";
-        return false;
-    }
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        *reason = "no process for the platform check";
-        return false;
-    }
-    if (child == 0) {
-        // Killed when the parent ends; a parent already gone before this
-        // took effect is seen as a new parent.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(1);
-        close(pipeEnds[0]);
-        probeOutput = pipeEnds[1];
-        qInstallMessageHandler(ProbeMessage);
-        unsetenv("SESSION_MANAGER");  // the probe is no session client
-        int probeArgc = argc;
-        QGuiApplication probe(probeArgc, argv);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-
-    // Collect the child's messages until it ends or the time is up, looking
-    // in on it every few milliseconds: its end, not the pipe's, decides.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(PLATFORM_CHECK_LIMIT_SECONDS);
-    std::string output;
-    bool pipeOpen = true, ended = false;
-    int status = 0;
-    auto readOutput = [&] {
-        char buffer[512];
-        for (ssize_t n; pipeOpen;) {
-            n = read(pipeEnds[0], buffer, sizeof buffer);
-            if (n > 0)
-                output.append(buffer, size_t(n));
-            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                pipeOpen = false;
-            else if (errno == EAGAIN)
-                break;
-        }
-    };
-    while (!ended && Clock::now() < deadline) {
-        pollfd ready = {pipeEnds[0], POLLIN, 0};
-        poll(&ready, pipeOpen ? 1 : 0, 20);
-        readOutput();
-        ended = waitpid(child, &status, WNOHANG) == child;
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    readOutput();
-    close(pipeEnds[0]);
-    if (!ended) {
-        *reason = "the window system did not answer within " +
-                  std::to_string(int(PLATFORM_CHECK_LIMIT_SECONDS)) + " seconds";
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    const size_t lineEnd = output.find('\n');
-    *reason = output.substr(0, lineEnd);
-    while (!reason->empty() && std::isspace(static_cast<unsigned char>(reason->back())))
-        reason->pop_back();
-    if (reason->empty())
-        *reason = "the window-system platform does not start";
-    return false;
+        return new QApplication(argc, argv);
+    PlatformCheck check;
+    return new QApplication(argc, argv);
 }
 
 // The screen follows the program's writes at the display's refresh rate but
@@ -206,11 +216,7 @@ int InitCVIRTE(void *, char *argv[], void *)
     runtime.argc = 0;
     while (argv[runtime.argc] != nullptr)
         ++runtime.argc;
-    if (std::string reason; !PlatformStarts(runtime.argc, argv, &reason)) {
-        std::fprintf(stderr, "rotordesk: cannot start the user interface: %s\n", reason.c_str());
-        return 0;
-    }
-    runtime.application = new QApplication(runtime.argc, argv);
+    runtime.application = MakeApplication(runtime.argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // One number format whatever the desktop's locale: 6553.5, not 6.553,5.
     QLocale numbers(QLocale::English, QLocale::UnitedStates);
