@@ -66,27 +66,31 @@ public:
 // looks the texts up in what ReadCatalog took out of the file.
 class CatalogTranslator : public QTranslator {
 public:
-    Catalog catalog;
+    explicit CatalogTranslator(std::shared_ptr<const Catalog> texts) : catalog(std::move(texts)) {}
+    std::shared_ptr<const Catalog> catalog;
 
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
                       int) const override
     {
         const std::u16string *text =
-            LookUpCatalog(catalog, context != nullptr ? context : "",
+            LookUpCatalog(*catalog, context != nullptr ? context : "",
                           sourceText != nullptr ? sourceText : "",
                           disambiguation != nullptr ? disambiguation : "");
         return text == nullptr ? QString() : QString::fromStdU16String(*text);
     }
-    bool isEmpty() const override { return catalog.empty(); }
+    bool isEmpty() const override { return catalog->empty(); }
 };
 
 // The resource file last read, kept while the file on disk is unchanged, so
-// that loading the nine panels of a language reads and checks it once.
+// that loading the nine panels of a language reads and checks it, and reads
+// its catalog, once.
 struct CachedResourceFile {
     QString path;
     qint64 size = -1;
     QDateTime modified;
     ResourceFile file;
+    std::shared_ptr<const Catalog> catalog;  // read from the file's catalog.qm
+    bool catalogRead = false;                // catalog tried (null: damaged)
 };
 
 CachedResourceFile resourceCache;
@@ -95,8 +99,8 @@ CachedResourceFile resourceCache;
 std::string loadFailure;
 
 // Reads `path` through the cache; false with *problem set when it is
-// missing or damaged.
-bool ReadResourceFileCached(const QString &path, ResourceFile *out, std::string *problem)
+// missing or damaged.  *out stays valid until the next call.
+bool ReadResourceFileCached(const QString &path, const CachedResourceFile **out, std::string *problem)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -112,8 +116,21 @@ bool ReadResourceFileCached(const QString &path, ResourceFile *out, std::string 
         resourceCache.size = info.size();
         resourceCache.modified = info.lastModified();
     }
-    *out = resourceCache.file;
+    *out = &resourceCache;
     return true;
+}
+
+// The catalog of the cached file, from its entry `qm`, read the first time
+// it is asked for; null when it cannot be read.
+std::shared_ptr<const Catalog> CachedCatalog(const std::string &qm)
+{
+    if (!resourceCache.catalogRead) {
+        resourceCache.catalogRead = true;
+        auto catalog = std::make_shared<Catalog>();
+        if (ReadCatalog(qm, catalog.get()))
+            resourceCache.catalog = std::move(catalog);
+    }
+    return resourceCache.catalog;
 }
 
 // The path of resource file `fileName`: a name with a folder as it is, a
@@ -335,12 +352,13 @@ int LoadPanel(int parent, const char *fileName, int resource)
         loadFailure += problem;
         return error;
     };
-    ResourceFile file;
-    if (std::string problem; !ReadResourceFileCached(path, &file, &problem)) {
+    const CachedResourceFile *cached = nullptr;
+    if (std::string problem; !ReadResourceFileCached(path, &cached, &problem)) {
         if (!searched.isEmpty())
             problem += " (looked in " + searched.toStdString() + ")";
         return fail(UI_ERR_FILE, problem);
     }
+    const ResourceFile &file = cached->file;
     const std::string formName = "panel" + std::to_string(resource) + ".ui";
     for (const std::string &entry : {formName, std::string("language"), std::string("catalog.qm")})
         if (file.damaged.count(entry) != 0)
@@ -348,16 +366,20 @@ int LoadPanel(int parent, const char *fileName, int resource)
     const auto form = file.entries.find(formName);
     if (resource < 1 || form == file.entries.end())
         return fail(UI_ERR_RESOURCE, "has no " + panelName);
-    const QString language = QString::fromStdString(file.entries["language"]);
+    const auto languageEntry = file.entries.find("language");
+    const QString language = languageEntry == file.entries.end()
+                                 ? QString()
+                                 : QString::fromStdString(languageEntry->second);
     UseQtTexts(language);
 
     // The catalog translates the form's texts while it is built.
     std::unique_ptr<CatalogTranslator> translator;
     const auto catalog = file.entries.find("catalog.qm");
     if (catalog != file.entries.end()) {
-        translator = std::make_unique<CatalogTranslator>();
-        if (!ReadCatalog(catalog->second, &translator->catalog))
+        std::shared_ptr<const Catalog> texts = CachedCatalog(catalog->second);
+        if (texts == nullptr)
             return fail(UI_ERR_FILE, "damaged (the catalog cannot be read)");
+        translator = std::make_unique<CatalogTranslator>(std::move(texts));
         QCoreApplication::installTranslator(translator.get());
     }
     QByteArray formBytes = QByteArray::fromStdString(form->second);

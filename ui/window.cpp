@@ -50,10 +50,14 @@ void ScrollPage(QWidget *page)
         return;
     auto *content = new QWidget;
     content->setObjectName(page->objectName() + QLatin1String("_content"));
+    // Into the area while still empty, so that the page is measured once,
+    // when it is first laid out, rather than here as well, before its
+    // texts and values are even in it.
+    QScrollArea *scroll = NewScrollArea(content);
     content->setLayout(layout);  // takes the layout and its widgets from the page
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(NewScrollArea(content));
+    pageLayout->addWidget(scroll);
 }
 
 // Puts the layout `name` of the window into a scroll area in its place,
@@ -70,8 +74,8 @@ void ScrollLayout(QWidget *top, const QString &name)
     layout->setParent(nullptr);
     auto *content = new QWidget;
     content->setObjectName(name + QLatin1String("_content"));
+    QScrollArea *scroll = NewScrollArea(content);  // empty, as a page's
     content->setLayout(layout);
-    QScrollArea *scroll = NewScrollArea(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->ensurePolished();
     scroll->setMinimumWidth(content->minimumSizeHint().width() +
@@ -122,12 +126,13 @@ void PrepareWindow(QWidget *top)
     if (top->property("scrolled").toBool() && top->layout() != nullptr) {
         auto *content = new QWidget;
         content->setObjectName(top->objectName() + QLatin1String("_content"));
+        QScrollArea *scroll = NewScrollArea(content);  // empty, as a page's
         const QMargins margins = top->layout()->contentsMargins();
         content->setLayout(top->layout());
         auto *windowLayout = new QVBoxLayout(top);
         windowLayout->setContentsMargins(0, 0, 0, 0);
         content->layout()->setContentsMargins(margins);
-        windowLayout->addWidget(NewScrollArea(content));
+        windowLayout->addWidget(scroll);
     }
 }
 
