@@ -74,8 +74,9 @@ namespace {
 enum { PLATFORM_CHECK_LIMIT_SECONDS = 5 };
 
 // Ends start-up with the one line that says why the user interface cannot
-// start, and the status of a main that returned -1.  Only calls that are
-// safe wherever the process stands: it may be stuck in the window system.
+// start, and the status of a main that returned -1.  Straight to the file
+// and out with _exit: the main thread may be stuck inside the window
+// system's library, and nothing of Qt's may run its clean-up from there.
 [[noreturn]] void CannotStart(const std::string &reason)
 {
     const std::string line = "rotordesk: cannot start the user interface: " + reason + "\n";
