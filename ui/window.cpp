@@ -28,8 +28,15 @@ namespace {
 // known before the window is first shown.
 const QSize FRAME_ALLOWANCE(16, 48);
 
-QScrollArea *NewScrollArea(QWidget *content)
+// A scroll area holding `layout` and its widgets (taken from where they
+// were) in a widget of its own named `name`_content.  The widget goes into
+// the area while still empty, so that its content is measured once, when
+// it is first laid out, rather than here as well, before the panel's texts
+// and values are even in it.
+QScrollArea *NewScrollArea(QLayout *layout, const QString &name)
 {
+    auto *content = new QWidget;
+    content->setObjectName(name + QLatin1String("_content"));
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -37,8 +44,9 @@ QScrollArea *NewScrollArea(QWidget *content)
     // into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints as before
     scroll->viewport()->setAutoFillBackground(false);
+    content->setLayout(layout);
     return scroll;
 }
 
@@ -48,13 +56,7 @@ void ScrollPage(QWidget *page)
     QLayout *layout = page->layout();
     if (layout == nullptr)
         return;
-    auto *content = new QWidget;
-    content->setObjectName(page->objectName() + QLatin1String("_content"));
-    // Into the area while still empty, so that the page is measured once,
-    // when it is first laid out, rather than here as well, before its
-    // texts and values are even in it.
-    QScrollArea *scroll = NewScrollArea(content);
-    content->setLayout(layout);  // takes the layout and its widgets from the page
+    QScrollArea *scroll = NewScrollArea(layout, page->objectName());
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(scroll);
@@ -72,10 +74,8 @@ void ScrollLayout(QWidget *top, const QString &name)
     const int stretch = box->stretch(index);
     box->takeAt(index);
     layout->setParent(nullptr);
-    auto *content = new QWidget;
-    content->setObjectName(name + QLatin1String("_content"));
-    QScrollArea *scroll = NewScrollArea(content);  // empty, as a page's
-    content->setLayout(layout);
+    QScrollArea *scroll = NewScrollArea(layout, name);
+    QWidget *content = scroll->widget();
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->ensurePolished();
     scroll->setMinimumWidth(content->minimumSizeHint().width() +
@@ -124,14 +124,12 @@ void PrepareWindow(QWidget *top)
         ScrollLayout(top, name.trimmed());
     // A window that the screen cannot hold at its minimum scrolls as a whole.
     if (top->property("scrolled").toBool() && top->layout() != nullptr) {
-        auto *content = new QWidget;
-        content->setObjectName(top->objectName() + QLatin1String("_content"));
-        QScrollArea *scroll = NewScrollArea(content);  // empty, as a page's
-        const QMargins margins = top->layout()->contentsMargins();
-        content->setLayout(top->layout());
+        QLayout *layout = top->layout();
+        const QMargins margins = layout->contentsMargins();
+        QScrollArea *scroll = NewScrollArea(layout, top->objectName());
+        layout->setContentsMargins(margins);
         auto *windowLayout = new QVBoxLayout(top);
         windowLayout->setContentsMargins(0, 0, 0, 0);
-        content->layout()->setContentsMargins(margins);
         windowLayout->addWidget(scroll);
     }
 }
