@@ -3,4 +3,4 @@
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
 rotordesk_setup || exit 1
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+ctest --test-dir "$BUILD" --output-on-failure -j "$(rotordesk_jobs)"

@@ -62,9 +62,15 @@ rotordesk_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
 }
 
+# Parallel jobs for building and testing: ROTORDESK_JOBS when set (several
+# builds sharing one machine), otherwise one per processor.
+rotordesk_jobs() {
+  echo "${ROTORDESK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
+
 rotordesk_build() {
   local jobs
-  jobs="$(nproc 2>/dev/null || echo 2)"
+  jobs="$(rotordesk_jobs)"
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || return 1
   fi
