@@ -105,10 +105,12 @@ void ResultReady(void)
     PostToWindowThread(TakeHistoryStoreResult);
 }
 
-// Starts the store on first use, takes over what it handed back.
-void Absorb(void)
+// Starts the store on first use (unless `start` is false), takes over what
+// it handed back.
+void Absorb(bool start = true)
 {
-    StartHistory();
+    if (start)
+        StartHistory();
     if (History.status != STORE_OPENING)
         return;
     HistoryStoreResult result;
@@ -207,26 +209,11 @@ void KeepJournalLine(HistoryJournalLine line)
     History.generation++;
 }
 
-// The parameter block an entry stands for (its configuration and its
-// information values), as a reply would have filled it.
-void ConfigOfEntry(const HistoryEntry &entry, ConfigRecord *config)
-{
-    uint8_t reply[CONFIG_REPLY_LENGTH] = {};
-    std::memcpy(reply, entry.config, OPAQUE_OFFSET);
-    for (int k = 0; k < HISTORY_INFO_COUNT; ++k)
-        for (int b = 0; b < 4; ++b)
-            reply[OPAQUE_OFFSET + 4 * k + b] = uint8_t(entry.info[k] >> (8 * b));
-    std::memcpy(reply + OPAQUE_OFFSET + 16, entry.config + OPAQUE_OFFSET,
-                size_t(HISTORY_CONFIG_SIZE) - size_t(OPAQUE_OFFSET));
-    UnpackConfigReply(reply, config);
-}
-
 // Settings of the page-value table in which two entries differ.
 int Differences(const HistoryEntry &a, const HistoryEntry &b)
 {
-    ConfigRecord first{}, second{};
-    ConfigOfEntry(a, &first);
-    ConfigOfEntry(b, &second);
+    const ConfigRecord first = UnpackHistoryConfig(a.config, a.info);
+    const ConfigRecord second = UnpackHistoryConfig(b.config, b.info);
     int count = 0;
     for (const PageValue &row : PAGE_VALUES)
         if ((row.kind == VALUE_SELECTION || row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) &&
@@ -305,7 +292,7 @@ void StartHistory(void)
 
 void TakeHistoryStoreResult(void)
 {
-    Absorb();
+    Absorb(false);  // a call posted before a reset finds nothing to take
     if (Notice.shown)
         return;
     Notice.shown = true;
@@ -525,6 +512,23 @@ std::vector<HistoryJournalRow> ListHistoryJournal(void)
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+ConfigRecord UnpackHistoryConfig(const uint8_t config[HISTORY_CONFIG_SIZE],
+                                 const uint32_t info[HISTORY_INFO_COUNT])
+{
+    // A reply holds the write's first 26 bytes, the information values, then
+    // the opaque block.
+    uint8_t reply[CONFIG_REPLY_LENGTH] = {};
+    std::memcpy(reply, config, OPAQUE_OFFSET);
+    for (int k = 0; k < HISTORY_INFO_COUNT; ++k)
+        for (int b = 0; b < 4; ++b)
+            reply[OPAQUE_OFFSET + 4 * k + b] = uint8_t(info[k] >> (8 * b));
+    std::memcpy(reply + OPAQUE_OFFSET + 16, config + OPAQUE_OFFSET,
+                size_t(HISTORY_CONFIG_SIZE) - size_t(OPAQUE_OFFSET));
+    ConfigRecord record{};
+    UnpackConfigReply(reply, &record);
+    return record;
 }
 
 std::string HistoryLocalTime(int64_t timeMs)

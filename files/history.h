@@ -19,6 +19,7 @@
 #pragma once
 
 #include "files/history_store.h"
+#include "params/config.h"
 
 #include <cstdint>
 #include <deque>
@@ -155,6 +156,11 @@ struct HistoryJournalRow {
 
 // The journal, newest first.
 std::vector<HistoryJournalRow> ListHistoryJournal(void);
+
+// The parameter block that a 38-byte write and four information values
+// stand for, every field as a reply would have filled it.
+ConfigRecord UnpackHistoryConfig(const uint8_t config[HISTORY_CONFIG_SIZE],
+                                 const uint32_t info[HISTORY_INFO_COUNT]);
 
 // "2025-05-01 14:03:22" of a UTC time, in local time.
 std::string HistoryLocalTime(int64_t timeMs);

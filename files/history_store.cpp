@@ -190,7 +190,9 @@ int Migrate(sqlite3 *db, const std::string &path, std::string *reason)
 
 enum OpenStep { OPENED, DAMAGED, REFUSED };
 
-// One attempt at opening `path`.
+// One attempt at opening `path`.  A damaged database is left open
+// (*connection): closing it would delete its -wal and -shm files, which
+// must go aside with it first.
 OpenStep TryOpen(const std::string &path, sqlite3 **connection, std::string *reason)
 {
     sqlite3 *db = nullptr;
@@ -200,8 +202,14 @@ OpenStep TryOpen(const std::string &path, sqlite3 **connection, std::string *rea
         const OpenStep step = IsDamage(failed) ? DAMAGED : REFUSED;
         if (reason->empty())
             *reason = Reason(db, path, failed);
-        sqlite3_close(db);
         *connection = nullptr;
+        if (step == DAMAGED && db != nullptr) {
+            // Nothing of the damaged journal goes into the damaged file.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            *connection = db;
+        } else {
+            sqlite3_close(db);
+        }
         return step;
     };
     if (code != SQLITE_OK)
@@ -482,6 +490,7 @@ void HandResult(HistoryStoreResult &&result)
         Store.result = std::move(result);
         Store.resultReady = true;
         notice = Store.notice;
+        Store.done.notify_all();  // a flush may wait for the opening
     }
     if (notice != nullptr)
         notice();
@@ -612,6 +621,8 @@ sqlite3 *OpenHistoryDatabase(const std::string &path, HistoryStoreResult *result
     OpenStep step = TryOpen(path, &db, &reason);
     if (step == DAMAGED) {
         const std::string aside = MoveAside(path);
+        sqlite3_close(db);  // its files went aside under their new names
+        db = nullptr;
         if (aside.empty()) {
             result->reason = reason + "; it cannot be moved aside";
             return nullptr;

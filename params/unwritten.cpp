@@ -71,14 +71,10 @@ void PagesInfoValues(uint32_t info[4])
 
 bool PagesHoldUnwrittenEdits(void)
 {
-    ConfigRecord baseline = LoadedPagesConfig();
-    if (PagesBaseline.set == 1) {
-        // The write's layout holds every sent field: unpack it through a
-        // reply's, whose first 26 bytes are the same.
-        uint8_t reply[CONFIG_REPLY_LENGTH] = {};
-        std::memcpy(reply, PagesBaseline.config, 26);
-        UnpackConfigReply(reply, &baseline);
-    }
+    const uint32_t noInfo[4] = {};
+    const ConfigRecord baseline = PagesBaseline.set == 1
+                                      ? UnpackHistoryConfig(PagesBaseline.config, noInfo)
+                                      : LoadedPagesConfig();
     const ConfigRecord pages = PagesConfig();
     for (const PageValue &row : PAGE_VALUES)
         if (Sent(row) && ConfigFieldBits(row, pages) != ConfigFieldBits(row, baseline))
