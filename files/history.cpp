@@ -139,9 +139,8 @@ void Absorb(bool start = true)
         if (entry.aircraft != 0)
             entry.aircraft = renumbered[entry.aircraft];
     History.aircraft = std::move(aircraft);
-    result.entries.insert(result.entries.end(), std::make_move_iterator(History.entries.begin()),
-                          std::make_move_iterator(History.entries.end()));
-    History.entries = std::move(result.entries);
+    for (auto entry = result.entries.rbegin(); entry != result.entries.rend(); ++entry)
+        History.entries.push_front(std::move(*entry));
     for (auto line = result.journal.rbegin(); line != result.journal.rend(); ++line)
         History.journal.push_front(std::move(*line));
     while (History.journal.size() > HISTORY_JOURNAL_KEPT)

@@ -31,7 +31,8 @@
 struct HistoryRecord {
     int started;                        // 1 once the store was asked to start
     HistoryStoreStatus status;          // the store's, as last learnt
-    std::vector<HistoryEntry> entries;  // oldest first
+    std::deque<HistoryEntry> entries;   // oldest first (a deque: keeping
+                                        //   one never moves the others)
     std::vector<HistoryAircraft> aircraft;  // aircraft n is aircraft[n - 1]
     std::deque<HistoryJournalLine> journal;   // oldest first, the newest
                                               //   HISTORY_JOURNAL_KEPT

@@ -17,8 +17,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -498,6 +501,9 @@ void HandResult(HistoryStoreResult &&result)
 
 void Worker(std::string path)
 {
+    // Background work: woken by a new entry, the worker must not take the
+    // processor from the window's thread that woke it.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
     HistoryStoreResult result;
     std::unordered_map<int64_t, int64_t> rows;  // entry id -> row
     sqlite3 *db = path.empty() ? nullptr : OpenHistoryDatabase(path, &result);
@@ -568,7 +574,8 @@ void HandJob(Job &&job)
     if (Store.status.load() == STORE_OFF)
         return;
     Store.jobs.push_back(std::move(job));
-    Store.wake.notify_one();
+    if (!Store.working)
+        Store.wake.notify_one();  // a working worker takes it next anyway
 }
 
 }  // namespace
