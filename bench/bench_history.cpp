@@ -3,7 +3,9 @@
 //   bench_history [ENTRIES]
 //   - the window's thread's time to keep one entry (the call that the
 //     features make; the worker does the writing): median, 99th
-//     percentile and maximum of 2000 calls, target under 0.5 ms;
+//     percentile and maximum of 2000 calls, target under 0.5 ms, and the
+//     thread's own CPU time in them (a maximum above it is the processor
+//     taken by another process);
 //   - the time from that call until the entry is in the database, seen by
 //     another connection polling it: median, 99th percentile and maximum
 //     of 200 entries, target under 50 ms;
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -38,6 +41,15 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of the calling thread, in ms: what the call itself cost, without
+// the time another process held the processor.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double Percentile(std::vector<double> values, double q)
@@ -127,16 +139,19 @@ int main(int argc, char *argv[])
     KeepMixedEntry(0);
     const double firstMs = MsSince(first);
     FlushHistoryStore(10000);
-    std::vector<double> keep;
+    std::vector<double> keep, keepCpu;
     for (int n = 1; n <= 2000; ++n) {
+        const double cpu = ThreadCpuMs();
         const Clock::time_point start = Clock::now();
         KeepMixedEntry(n);
         keep.push_back(MsSince(start));
+        keepCpu.push_back(ThreadCpuMs() - cpu);
         if (n % 50 == 49)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a pilot's pace
     }
     FlushHistoryStore(60000);
     Report("keep an entry (window's thread)", keep, 0.5);
+    Report("  of it the thread's own CPU", keepCpu, 0.5);
     std::printf("  %-34s %9.4f ms; calls over 0.1 ms: %zu of 2000\n", "the first keep",
                 firstMs,
                 size_t(std::count_if(keep.begin(), keep.end(), [](double ms) { return ms > 0.1; })));
