@@ -2,6 +2,12 @@
 // module's header (included by callbacks.h) and add its row here.
 #include "app/callbacks.h"
 
+#include "files/history.h"
+#include "link/frame.h"
+
+// What hears of the link's traffic: the history's journal.
+extern const LinkListenerTable LinkListeners = {HistoryJournalSent, HistoryJournalAcknowledged};
+
 const CallbackEntry CallbackTable[] = {
     {"ExitSystem", ExitSystem},
     {"AircraftType1", AircraftType1},

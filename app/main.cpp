@@ -10,6 +10,7 @@
 #include "app/shell.h"
 
 #ifdef ROTORDESK_DEMO
+#include "files/history_store.h"
 #include "monitor/recording.h"
 #include "sim/sim.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
 #ifdef ROTORDESK_DEMO
     if (const int status = TakeReplayOption(&argc, argv); status != 0)
         return status;
+    UseDemoHistory();  // the simulated aircraft never mix with real ones
 #endif
     return ProgramMain(argc, argv);
 }

@@ -60,6 +60,32 @@ const MessageText MessageTable[MSG_COUNT] = {
     /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
         "Message", "These settings of the file lay beyond their range and were brought into it！",
         "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
+    /* MSG_HISTORY_REPLACED */ {
+        "Message",
+        "The configuration history was damaged. It was moved aside under the name below and "
+        "a new one begun！",
+        "系统消息", "参数历史记录已损坏，已改名保存为下面的文件，并新建了历史记录！"},
+    /* MSG_HISTORY_OFF */ {
+        "Message",
+        "The configuration history cannot be used; configurations are not kept during this "
+        "run. Configuring works as ever！",
+        "系统消息", "无法使用参数历史记录，本次运行不保存参数记录，参数设置不受影响！"},
+    /* MSG_HISTORY_DELETE_CONFIRM */ {"Message",
+                                      "Delete this entry from the configuration history?",
+                                      "系统消息", "从参数历史记录中删除该条目？"},
+    /* MSG_HISTORY_NO_CONFIG */ {"Message",
+                                 "This entry holds no configuration; nothing was changed！",
+                                 "系统消息", "该条目不包含参数，参数未改变！"},
+    /* MSG_TEXT_LINES_LEFT_OUT */ {
+        "Message",
+        "These lines of the file were not understood or are missing; those settings keep "
+        "the values the pages showed！",
+        "系统消息", "文件中以下各行无法识别或缺失，相应参数保持页面原值！"},
+    /* MSG_TEXT_NOT_SETTINGS */ {"Message",
+                                 "This file holds no settings; nothing was changed！",
+                                 "系统消息", "该文件不包含参数，参数未改变！"},
+    /* MSG_TEXT_NOT_SAVED */ {"Message", "Unable to save the text file！", "系统消息",
+                              "文本文件保存失败！"},
 };
 
 MessageMemoryRecord MessageMemory;

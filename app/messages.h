@@ -32,6 +32,16 @@ enum MessageId {
     MSG_FACTORY_CONFIRM,      // the question before a factory reset
     MSG_SETTINGS_BROUGHT_INTO_RANGE, // a load brought values into their
                                      // fields' range; the list follows
+    MSG_HISTORY_REPLACED,     // the history's database was damaged: moved
+                              // aside (its new name follows), a new one begun
+    MSG_HISTORY_OFF,          // the history's database cannot be used this
+                              // run; the reason follows
+    MSG_HISTORY_DELETE_CONFIRM, // the question before deleting an entry
+    MSG_HISTORY_NO_CONFIG,    // an entry without a configuration to use
+    MSG_TEXT_LINES_LEFT_OUT,  // a text of settings had lines not understood
+                              // or lacked settings; the list follows
+    MSG_TEXT_NOT_SETTINGS,    // a text file holds no settings at all
+    MSG_TEXT_NOT_SAVED,       // a text file cannot be written
     MSG_COUNT
 };
 

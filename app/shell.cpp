@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include "app/callbacks.h"
+#include "files/history.h"
 #include "link/connect.h"
 #include "ui/ui.h"
 
@@ -24,6 +25,7 @@ int ProgramMain(int argc, char *argv[])
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));
+    CallAfterFirstPaint(MAIN_PANEL, StartHistory);  // start-up never waits for the disk
     RunUserInterface();
     DiscardPanel(MAIN_PANEL);
     return 0;

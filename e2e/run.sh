@@ -227,7 +227,7 @@ expect_file_bytes() {
 step_start() {
   local had_preference=0
   [ -e "$preference" ] && had_preference=1
-  HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" \
+  HOME="$home" ROTORDESK_CONFIG_DIR="$home/config" XDG_CONFIG_HOME="$home/xdg" XDG_DATA_HOME="$home/data" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale_factor" \
     "$program" >"$artifacts/$scenario-program.log" 2>&1 &
   app=$!

@@ -3,10 +3,12 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
+#include "files/history.h"
 #include "files/para.h"
 #include "params/config.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"
+#include "params/unwritten.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -82,37 +84,54 @@ uint16_t WholeLow16(double value)
     return uint16_t(int64_t(whole) & 0xFFFF);
 }
 
-char *ParaField(const PageValue &row)
+char *ParaField(const PageValue &row, SettingsRecord *record = &Para)
 {
-    return reinterpret_cast<char *>(&Para) + row.paraOffset;
+    return reinterpret_cast<char *>(record) + row.paraOffset;
 }
 
-void StoreFloats(const PageValue &row, float value, int count)
+const char *ParaField(const PageValue &row, const SettingsRecord &record)
+{
+    return reinterpret_cast<const char *>(&record) + row.paraOffset;
+}
+
+void StoreFloats(const PageValue &row, float value, int count, SettingsRecord *record)
 {
     for (int k = 0; k < count; ++k)
-        std::memcpy(ParaField(row) + k * sizeof(float), &value, sizeof value);
+        std::memcpy(ParaField(row, record) + k * sizeof(float), &value, sizeof value);
 }
 
-// One row into Para from its control (or its constant).  Voltages go in
-// tenths: the product of the control's single-precision value and 10
-// (exact in double) rounded once to single.
-void CaptureRow(const PageValue &row)
+// One row into `record` from the value its control shows (or its
+// constant).  Voltages go in tenths: the product of the control's
+// single-precision value and 10 (exact in double) rounded once to single.
+void CaptureRow(const PageValue &row, float shown, SettingsRecord *record)
 {
-    float shown = float(row.factory);
-    if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE)
-        GetCtrlVal(*row.page, row.control, &shown);
+    if (row.kind == VALUE_CONSTANT)
+        shown = float(row.factory);
     const float stored = float(double(shown) * double(row.paraScale));
     switch (row.paraKind) {
-    case PARA_U8: *reinterpret_cast<uint8_t *>(ParaField(row)) = uint8_t(row.factory); break;
+    case PARA_U8: *reinterpret_cast<uint8_t *>(ParaField(row, record)) = uint8_t(row.factory); break;
     case PARA_U16:
-        *reinterpret_cast<uint16_t *>(ParaField(row)) = WholeLow16(double(shown));
+        *reinterpret_cast<uint16_t *>(ParaField(row, record)) = WholeLow16(double(shown));
         break;
-    case PARA_F32: StoreFloats(row, stored, 1); break;
-    case PARA_F32_TRIPLE: StoreFloats(row, stored, 3); break;
-    case PARA_F32_SEVEN: StoreFloats(row, stored, 7); break;
+    case PARA_F32: StoreFloats(row, stored, 1, record); break;
+    case PARA_F32_TRIPLE: StoreFloats(row, stored, 3, record); break;
+    case PARA_F32_SEVEN: StoreFloats(row, stored, 7, record); break;
     case PARA_I32:
     case PARA_NONE: break;
     }
+}
+
+// A selection still 0 becomes its default in the record: the file gets the
+// default, the choice stays open.
+void CaptureSelection(const PageValue &row, SettingsRecord *record)
+{
+    char *at = ParaField(row, record);
+    if (row.paraKind == PARA_U8)
+        *reinterpret_cast<uint8_t *>(at) =
+            uint8_t(SelectionOrDefault(row, *reinterpret_cast<uint8_t *>(at)));
+    else
+        *reinterpret_cast<uint16_t *>(at) =
+            uint16_t(SelectionOrDefault(row, *reinterpret_cast<uint16_t *>(at)));
 }
 
 // Steps 1 to 8 of a save: the pages and the selections into Para.
@@ -120,29 +139,35 @@ void CaptureSettings()
 {
     for (const PageValue &row : PAGE_VALUES) {
         if (row.kind == VALUE_SELECTION) {
-            // Nothing chosen yet: the file gets the default, the choice
-            // stays open.
-            char *at = ParaField(row);
-            if (row.paraKind == PARA_U8)
-                *reinterpret_cast<uint8_t *>(at) =
-                    uint8_t(SelectionOrDefault(row, *reinterpret_cast<uint8_t *>(at)));
-            else
-                *reinterpret_cast<uint16_t *>(at) =
-                    uint16_t(SelectionOrDefault(row, *reinterpret_cast<uint16_t *>(at)));
+            CaptureSelection(row, &Para);
         } else if (row.kind != VALUE_INFO) {
-            CaptureRow(row);
+            float shown = 0;
+            if (row.kind != VALUE_CONSTANT)
+                GetCtrlVal(*row.page, row.control, &shown);
+            CaptureRow(row, shown, &Para);
         }
     }
     FillMixerRows(&Para, Para.airframeType);
 }
 
-// Writes the record over the first 272 bytes of `path`; true when all were
+// The settings file now in the history, with the configuration the pages
+// stand for.
+void KeepFileInHistory(HistoryKind kind, const uint8_t bytes[SETTINGS_RECORD_SIZE],
+                       const char *path)
+{
+    uint8_t config[CONFIG_WRITE_LENGTH];
+    PagesConfigBytes(config);
+    HistoryRecordSettingsFile(kind, config, bytes, path);
+}
+
+// Writes `record` over the first 272 bytes of `path`; true when all were
 // written and the file closed cleanly.  A file that this save created and
-// could not fill is removed again; one that was there before stays.
-bool WriteSettingsFile(const char *path)
+// could not fill is removed again; one that was there before stays.  A
+// file saved goes into the history.
+bool WriteSettingsFile(const char *path, const SettingsRecord &record)
 {
     uint8_t bytes[SETTINGS_RECORD_SIZE];
-    EncodeSettingsRecord(Para, bytes);
+    EncodeSettingsRecord(record, bytes);
     int created = 0;
     Stream = CVI_OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_BINARY, &created);
     if (Stream < 0)
@@ -153,6 +178,8 @@ bool WriteSettingsFile(const char *path)
     const bool saved = written == SETTINGS_RECORD_SIZE && closed == 0;
     if (!saved && created)
         std::remove(path);
+    if (saved)
+        KeepFileInHistory(HISTORY_FILE_SAVED, bytes, path);
     return saved;
 }
 
@@ -212,9 +239,9 @@ double UnscaledValue(float stored, unsigned scale)
     return bestDigits < 10 ? double(best) : double(stored) / double(scale);
 }
 
-double ParaValue(const PageValue &row)
+double ParaValue(const PageValue &row, const SettingsRecord &record)
 {
-    const char *at = ParaField(row);
+    const char *at = ParaField(row, record);
     if (row.paraKind == PARA_U16)
         return double(*reinterpret_cast<const uint16_t *>(at));
     float value = 0;
@@ -222,21 +249,45 @@ double ParaValue(const PageValue &row)
     return row.paraScale == 1 ? double(value) : UnscaledValue(value, row.paraScale);
 }
 
-// Steps 3 to 6 of a load: Para's selections into ConfigData and onto the
-// buttons, its values into the controls, each brought to its field's
-// resolution and range as a write converts it.  Returns the settings that
-// had to be brought into range, one line each.
-std::string ShowSettings()
+}  // namespace
+
+PageValueSet PageValuesOfRecord(const SettingsRecord &record)
+{
+    PageValueSet values;
+    for (int k = 0; k < PAGE_VALUE_COUNT; ++k) {
+        const PageValue &row = PAGE_VALUES[k];
+        const char *at = ParaField(row, record);
+        values.present[k] = row.kind != VALUE_CONSTANT;
+        if (row.kind == VALUE_SELECTION) {
+            values.value[k] = row.paraKind == PARA_U8 ? *reinterpret_cast<const uint8_t *>(at)
+                                                      : *reinterpret_cast<const uint16_t *>(at);
+        } else if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) {
+            values.value[k] = ParaValue(row, record);
+        } else if (row.kind == VALUE_INFO) {
+            int32_t value = 0;
+            std::memcpy(&value, at, sizeof value);
+            values.value[k] = value;
+        }
+    }
+    return values;
+}
+
+// Steps 3 to 6 of a load, for every source: the selections into ConfigData
+// and onto the buttons, the values into the controls, each brought to its
+// field's resolution and range as a write converts it.
+std::string ShowPageValueSet(const PageValueSet &values)
 {
     std::string changed;
-    for (const PageValue &row : PAGE_VALUES) {
+    for (int k = 0; k < PAGE_VALUE_COUNT; ++k) {
+        const PageValue &row = PAGE_VALUES[k];
+        if (!values.present[k])
+            continue;
         if (row.kind == VALUE_SELECTION) {
-            const char *at = ParaField(row);
-            SetSelection(row, row.paraKind == PARA_U8 ? *reinterpret_cast<const uint8_t *>(at)
-                                                      : *reinterpret_cast<const uint16_t *>(at));
+            const double chosen = values.value[k];
+            SetSelection(row, chosen >= 0 && chosen <= 65535 ? unsigned(chosen) : 0u);
         } else if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) {
             uint16_t bits = 0;
-            if (!ControlToFieldInRange(ParaValue(row), row.scale, row.fieldKind, &bits)) {
+            if (!ControlToFieldInRange(values.value[k], row.scale, row.fieldKind, &bits)) {
                 char value[32];
                 FormatFieldValue(row, bits, value, sizeof value);
                 if (!changed.empty())
@@ -248,16 +299,54 @@ std::string ShowSettings()
             ShowNumericExactly(*row.page, row.control,
                                FieldToControl(bits, row.scale, row.fieldKind));
         } else if (row.kind == VALUE_INFO) {
-            int32_t value = 0;
-            std::memcpy(&value, ParaField(row), sizeof value);
-            SetCtrlVal(*row.page, row.control, int(value));
+            const double shown = values.value[k];
+            SetCtrlVal(*row.page, row.control,
+                       shown >= -2147483648.0 && shown <= 4294967295.0
+                           ? int(int32_t(uint32_t(int64_t(shown))))
+                           : 0);
         }
     }
     ShowControllerDifferences();
     return changed;
 }
 
-}  // namespace
+SettingsRecord RecordOfPageValues(const PageValueSet &values, const SettingsRecord &base)
+{
+    SettingsRecord record = base;
+    for (int k = 0; k < PAGE_VALUE_COUNT; ++k) {
+        const PageValue &row = PAGE_VALUES[k];
+        if (row.kind == VALUE_SELECTION) {
+            if (values.present[k]) {
+                char *at = ParaField(row, &record);
+                const unsigned chosen = unsigned(values.value[k]);
+                if (row.paraKind == PARA_U8)
+                    *reinterpret_cast<uint8_t *>(at) = uint8_t(chosen);
+                else
+                    *reinterpret_cast<uint16_t *>(at) = uint16_t(chosen);
+            }
+            CaptureSelection(row, &record);
+        } else if (row.kind == VALUE_CONSTANT ||
+                   ((row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) && values.present[k])) {
+            CaptureRow(row, float(values.value[k]), &record);
+        }
+    }
+    FillMixerRows(&record, record.airframeType);
+    return record;
+}
+
+int SaveSettingsRecordAs(const SettingsRecord &record)
+{
+    char path[MAX_PATHNAME_LEN] = {};
+    const std::string directory = SettingsStartDirectory();
+    if (FileSelectPopup(directory.c_str(), SAVE_PROPOSED_FILE, SAVE_FILTER, DIALOG_TITLE,
+                        VAL_SAVE_BUTTON, 0, 0, 1, 1, path) <= 0)
+        return 0;
+    if (!WriteSettingsFile(path, record)) {
+        ShowMessage(MSG_SETTINGS_NOT_SAVED);
+        return 0;
+    }
+    return 1;
+}
 
 std::string SettingsStartDirectory()
 {
@@ -280,13 +369,7 @@ int CreateConfigFile(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     CaptureSettings();
-    char path[MAX_PATHNAME_LEN] = {};
-    const std::string directory = SettingsStartDirectory();
-    if (FileSelectPopup(directory.c_str(), SAVE_PROPOSED_FILE, SAVE_FILTER, DIALOG_TITLE,
-                        VAL_SAVE_BUTTON, 0, 0, 1, 1, path) <= 0)
-        return 0;
-    if (!WriteSettingsFile(path))
-        ShowMessage(MSG_SETTINGS_NOT_SAVED);
+    SaveSettingsRecordAs(Para);
     return 0;
 }
 
@@ -310,8 +393,12 @@ int LoadConfigFile(int, int, int event, void *, int, int)
         ShowMessage(MSG_SETTINGS_TOO_SHORT);
         return 0;
     }
+    KeepUnwrittenEdits();
     DecodeSettingsRecord(bytes, &Para);
-    if (const std::string changed = ShowSettings(); !changed.empty())
+    const std::string changed = ShowPageValueSet(PageValuesOfRecord(Para));
+    NotePagesTakenOver();
+    KeepFileInHistory(HISTORY_FILE_LOADED, bytes, path);
+    if (!changed.empty())
         ShowMessageWithDetails(MSG_SETTINGS_BROUGHT_INTO_RANGE, changed);
     return 0;
 }

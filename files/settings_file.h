@@ -31,14 +31,56 @@
 // three selections go into ConfigData (low byte) and, when in range, onto
 // their buttons, and the values go into the controls of BASIC_PAGE and
 // GAIN_PAGE without running their callbacks.  A good load shows nothing.
+//
+// A load, a text of settings and a configuration from the history all come
+// onto the pages by one path, ShowPageValueSet.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "files/para.h"
+#include "params/pagevalues.h"
 #include "ui/ui.h"
 
 // The folder both settings-file dialogs open in (see above).
 std::string SettingsStartDirectory();
+
+// The values one source (a settings file, a text of settings, a history
+// entry) holds, one per row of PAGE_VALUES, as the pages show them: a
+// selection's number, a numeric's value, an information value.  A row that
+// is not present keeps what the pages show.
+struct PageValueSet {
+    bool present[PAGE_VALUE_COUNT] = {};
+    double value[PAGE_VALUE_COUNT] = {};
+};
+
+// The values of a settings record (a whole file) by that table: every
+// selection, numeric and information row; a voltage as the page held it
+// when the file was saved.
+PageValueSet PageValuesOfRecord(const SettingsRecord &record);
+
+// Brings `values` onto the pages as a load does: a selection into both
+// records (low byte into ConfigData) and, when in range, onto its buttons;
+// a numeric at its field's resolution, brought into the field's range, its
+// limits widened to hold it (no clamping), without running its callback;
+// an information value into its display.  Then the marks follow.  Returns
+// the settings that had to be brought into range, one line each ("name:
+// value" in the language of LanguageSetting), for
+// MSG_SETTINGS_BROUGHT_INTO_RANGE; "" when none.
+std::string ShowPageValueSet(const PageValueSet &values);
+
+// The settings record a save of pages showing `values` would write: what
+// `base` holds (reserved bytes, information values) with every present
+// selection and numeric of `values`, the constants and the mixer rows of
+// its airframe; a selection of 0 is stored as its default.
+SettingsRecord RecordOfPageValues(const PageValueSet &values, const SettingsRecord &base);
+
+// Asks for a file as the save does (same folder, proposed name, title) and
+// writes `record` into it; MSG_SETTINGS_NOT_SAVED when it cannot be
+// written.  The file saved goes into the history.  Returns 1 when saved, 0
+// when cancelled or failed.
+int SaveSettingsRecordAs(const SettingsRecord &record);
 
 ROTORDESK_CALLBACK(CreateConfigFile);  // SAVE_BUTTON
 ROTORDESK_CALLBACK(LoadConfigFile);    // LOAD_BUTTON

@@ -23,7 +23,12 @@
 //     first receive tick after the unplug, which closes the link; none when
 //     the operator closed the link first, and never one without an unplug;
 //   - a good save stores exactly Para; a good load of a whole file makes
-//     Para exactly the file.
+//     Para exactly the file;
+//   - the history lists its entries newest first; an entry loaded into the
+//     pages (from the history or through its text) makes the pages stand
+//     for exactly its settings (a selection of 0 for its default), and two
+//     entries compared differ only in settings, never in the controller's
+//     values.
 // A broken promise aborts (a finding), as does any sanitizer report; leaks
 // are looked for when the process ends.
 //
@@ -34,6 +39,8 @@
 #include "app/panelset.h"
 #include "calib/calibration.h"
 #include "calib/state.h"
+#include "files/history.h"
+#include "files/history_actions.h"
 #include "files/para.h"
 #include "fuzz/fuzz_support.h"
 #include "link/byteorder.h"
@@ -42,6 +49,8 @@
 #include "link/state.h"
 #include "monitor/realtime.h"
 #include "params/config.h"
+#include "params/pagevalues.h"
+#include "params/unwritten.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -543,6 +552,86 @@ void Load(Script &)
         Fail("a load that read a whole file did not make Para the file");
 }
 
+// ---- the configuration history ------------------------------------------
+
+// An entry of the history chosen by the script, or 0 when there is none.
+int64_t PickEntry(Script &s)
+{
+    const auto list = ListHistoryEntries();
+    return list.empty() ? 0 : list[s.Byte() % list.size()].id;
+}
+
+// The pages stand for exactly the settings of `entry`.
+void ExpectPagesHold(const HistoryEntry &entry, const char *how)
+{
+    uint8_t pages[CONFIG_WRITE_LENGTH];
+    PagesConfigBytes(pages);
+    const uint32_t noInfo[4] = {};
+    const ConfigRecord shown = UnpackHistoryConfig(pages, noInfo);
+    const ConfigRecord held = UnpackHistoryConfig(entry.config, entry.info);
+    for (const PageValue &row : PAGE_VALUES) {
+        if (row.kind != VALUE_SELECTION && row.kind != VALUE_NUMERIC && row.kind != VALUE_WHOLE)
+            continue;
+        const unsigned want = row.kind == VALUE_SELECTION
+                                  ? SelectionOrDefault(row, ConfigFieldBits(row, held))
+                                  : ConfigFieldBits(row, held);
+        if (ConfigFieldBits(row, shown) != want)
+            Fail(how);
+    }
+}
+
+void LoadEntryIntoPages(Script &s)
+{
+    const int64_t id = PickEntry(s);
+    const HistoryEntry *entry = FindHistoryEntry(id);
+    if (entry == nullptr || !entry->hasConfig)
+        return;
+    const HistoryEntry kept = *entry;
+    if (LoadHistoryEntryIntoPages(id) != 1)
+        Fail("an entry with a configuration did not load into the pages");
+    ExpectPagesHold(kept, "an entry loaded into the pages is not what they stand for");
+}
+
+// Saves an entry as text and loads the text back.
+void EntryThroughText(Script &s)
+{
+    const int64_t id = PickEntry(s);
+    const HistoryEntry *entry = FindHistoryEntry(id);
+    if (entry == nullptr || !entry->hasConfig)
+        return;
+    const HistoryEntry kept = *entry;
+    UiTestAnswerNextFileDialog(ScratchFile("entry.txt"));
+    if (SaveHistoryEntryAsText(id) != 1)
+        Fail("an entry could not be saved as text");
+    UiTestAnswerNextFileDialog(ScratchFile("entry.txt"));
+    if (LoadHistoryText() != 1)
+        Fail("an entry's text did not load");
+    ExpectPagesHold(kept, "an entry's text loaded back is not what the pages stand for");
+}
+
+void CompareEntries(Script &s)
+{
+    const int64_t first = PickEntry(s), second = PickEntry(s);
+    for (const HistoryComparisonRow &row : CompareHistoryEntries(first, second))
+        if (row.differs && PAGE_VALUES[row.row].kind == VALUE_INFO)
+            Fail("a comparison marked a controller's value as a setting");
+    HistoryEntryValues(first);
+}
+
+void LabelOrDeleteEntry(Script &s)
+{
+    const uint8_t what = s.Byte();
+    const int64_t id = PickEntry(s);
+    switch (what % 3) {
+    case 0: SetHistoryLabel(id, std::string(what % 7, 'x')); break;
+    case 1: AskToDeleteHistoryEntry(id); break;  // the next question answers
+    default:
+        if (const HistoryEntry *entry = FindHistoryEntry(id); entry != nullptr && entry->aircraft)
+            NameHistoryAircraft(entry->aircraft, "aircraft");
+        break;
+    }
+}
+
 // One row per action the script can pick.  Rows are only ever appended.
 // A new button is one row and a one-line function (PressVerify); a new
 // question is answered by the row that queues the next answer.
@@ -588,6 +677,10 @@ const Action ACTIONS[] = {
     {"tick VERIFY_TIMER", TickVerify},
     {"answer the next question", AnswerQuestion},
     {"press PENDING_CANCEL_BUTTON", PressCancelPending},
+    {"load a history entry into the pages", LoadEntryIntoPages},
+    {"save a history entry as text and load it", EntryThroughText},
+    {"compare two history entries", CompareEntries},
+    {"label, delete or name in the history", LabelOrDeleteEntry},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 
@@ -695,6 +788,15 @@ void CheckStep()
     if (lostMessages != (State.lostNoticed ? 1 : 0))
         Fail(State.lostNoticed ? "a lost controller did not bring exactly one message"
                                : "a lost-controller message while the link was not lost");
+
+    static uint64_t generationChecked = ~0ull;
+    if (History.generation != generationChecked) {
+        generationChecked = History.generation;
+        const auto list = ListHistoryEntries();
+        for (size_t k = 1; k < list.size(); ++k)
+            if (list[k].id >= list[k - 1].id)
+                Fail("the history is not listed newest first");
+    }
 }
 
 // Every input starts alike: English panels on the monitor page, the link
@@ -702,6 +804,11 @@ void CheckStep()
 void StartSession()
 {
     FuzzStartProgram();
+    if (History.entries.size() > 50) {
+        History.entries.clear();
+        History.journal.clear();
+        History.aircraft.clear();
+    }
     if (LanguageSetting != LANGUAGE_ENGLISH) {
         UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, LANGUAGE_ENGLISH - 1);
         if (LanguageSetting != LANGUAGE_ENGLISH)
@@ -720,6 +827,7 @@ void StartSession()
     ResetConfigRecords();
     ResetSettingsRecords();
     ResetMonitorRecords();
+    ResetPagesBaseline();
     std::remove(ScratchFile("a.cfg").c_str());
     std::remove(ScratchFile("b.cfg").c_str());
     UiTestClearFileDialogs();
@@ -728,6 +836,21 @@ void StartSession()
 }
 
 }  // namespace
+
+// Before the first input: the program, and its history in memory only (a
+// session adds entries far faster than a pilot): the store finds no
+// folder, says so once, and stays off.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzStartProgram();
+    FuzzWriteFile(ScratchFile("not-a-folder"), nullptr, 0);
+    setenv("ROTORDESK_DATA_DIR", ScratchFile("not-a-folder/history").c_str(), 1);
+    StartHistory();
+    FlushHistoryStore(10000);
+    TakeHistoryStoreResult();  // its message, here rather than in an input
+    UiTestClearPopups();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

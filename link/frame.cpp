@@ -41,6 +41,8 @@ int FrameData(uint16_t command, const uint8_t *payload, uint16_t length)
                 FRAME_OUTPUT_REPORT_SIZE - (10 + length));
 
     FrameWriteFailed = hid_write(handle, report, FRAME_OUTPUT_REPORT_SIZE) < 0 ? 1 : 0;
+    if (FrameWriteFailed == 0 && LinkListeners.frameSent != nullptr)
+        LinkListeners.frameSent(command, payload, length);
     return 1;
 }
 

@@ -34,6 +34,17 @@ enum {
     FRAME_MAX_PAYLOAD = 55,         // the most that fits in one 64-byte report
 };
 
+// Who hears of the link's traffic.  link/ names no feature: the table is
+// defined in app/ (app/callbacks.cpp, beside the callback table).  A null
+// entry hears nothing.
+struct LinkListenerTable {
+    // A frame was handed to the device and taken by it.
+    void (*frameSent)(uint16_t command, const uint8_t *payload, uint16_t length);
+    // An acknowledgement (command 15) of `code` was received.
+    void (*acknowledged)(uint16_t code);
+};
+extern const LinkListenerTable LinkListeners;
+
 // Checksum of a payload.
 //   data   the first byte; may be nullptr when count is 0
 //   count  number of bytes summed
@@ -48,7 +59,8 @@ uint16_t Verify(const uint8_t *data, uint16_t count);
 // Builds the 65-byte report in Com.txReport (layout above, padding zeroed so
 // no byte of an earlier report goes out again) and hands it to
 // hid_write(handle, Com.txReport, 65).  A failed write is neither reported
-// nor repeated; it only sets FrameWriteFailed (see below).
+// nor repeated; it only sets FrameWriteFailed (see below).  A write the
+// device took is told to LinkListeners.frameSent.
 // Returns 1 once the report has been handed to the device.  Returns 0 and
 // touches neither Com.txReport nor the device when Com.connected is 0, when
 // no device is open (handle is nullptr), when length exceeds

@@ -92,6 +92,8 @@ static void Acknowledgement(void)
     if (Com.rxLength < 2)
         return;
     const uint16_t code = GetU16(Com.rxReport + 6);
+    if (LinkListeners.acknowledged != nullptr)
+        LinkListeners.acknowledged(code);
     switch (code) {
     case ACK_CALIBRATION:
         CalibrationFinished();

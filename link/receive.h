@@ -26,7 +26,8 @@
 // The kernel keeps at most 64 reports for the device, so one tick empties
 // it; RECEIVE_TIMER ticks every 10 ms, so at the controller's highest rate
 // (1000 frames a second) about 10 wait at a tick and none is lost.
-// Acknowledgement (command 15), the acknowledged code in payload bytes 0, 1:
+// Acknowledgement (command 15), the acknowledged code in payload bytes 0, 1,
+// told first to LinkListeners.acknowledged (link/frame.h):
 //   4  MONITOR_CALIB_TIMER disabled, MONITOR_CALIB_COUNTDOWN hidden,
 //      MSG_CALIBRATION_FINISHED, then MONITOR_REVERSE_1 to _4 unchecked
 //   5  MSG_WRITE_SUCCESSFUL

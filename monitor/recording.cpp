@@ -7,6 +7,7 @@
 #include "link/byteorder.h"
 #include "link/state.h"
 #include "monitor/plot.h"
+#include "params/unwritten.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -343,6 +344,7 @@ int RecordSwitch(int panel, int control, int event, void *, int, int)
         ShowMessage(MSG_RECORD_NOT_OPENED);
         return 0;
     }
+    KeepRecordingInHistory(path);
     ShowRecordingState();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
+#include "files/history.h"
 #include "link/frame.h"
 #include "link/state.h"
 #include "params/pagevalues.h"
@@ -105,11 +106,21 @@ void ConfirmConfigWrite(void)
     if (ControllerState.writeSent != 1)
         return;
     ControllerState.writeSent = 0;
+    uint8_t payload[CONFIG_WRITE_LENGTH];
+    PackConfigWrite(ControllerState.sent, payload);
+    HistoryRecordWrite(payload, true);
     RememberControllerConfig(ControllerState.sent);
 }
 
 void ForgetControllerConfig(void)
 {
+    // A write the link closed on was never confirmed.
+    if (ControllerState.writeSent == 1) {
+        uint8_t payload[CONFIG_WRITE_LENGTH];
+        PackConfigWrite(ControllerState.sent, payload);
+        HistoryRecordWrite(payload, false);
+    }
+    HistoryControllerGone();
     ControllerState = ControllerStateRecord{};
     SetCtrlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED, 0);
     ShowControllerDifferences();

@@ -34,11 +34,13 @@ void RememberControllerConfig(const ConfigRecord &config);
 // the next acknowledgement of code 5 confirms it.
 void RememberConfigWriteSent(const ConfigRecord &config);
 // The controller acknowledged code 5: the write sent last is its
-// configuration now.  Nothing happens when no write is outstanding.
+// configuration now, and it goes into the history.  Nothing happens when
+// no write is outstanding.
 void ConfirmConfigWrite(void);
 // Forgets everything above, drops a Verify that waits and takes every mark
 // away ("Controller settings not read yet"): called on every disconnect,
-// since another controller may be plugged in next.
+// since another controller may be plugged in next.  A write still awaiting
+// its acknowledgement goes into the history as not confirmed.
 void ForgetControllerConfig(void);
 
 // The settings whose page value (what a write would send) differs from

@@ -5,10 +5,13 @@
 #include "params/factory.h"
 
 #include "app/messages.h"
+#include "files/history.h"
 #include "files/para.h"
+#include "link/state.h"
 #include "params/config.h"
 #include "params/pages.h"
 #include "params/pagevalues.h"
+#include "params/unwritten.h"
 #include "ui/panels.h"
 
 #include <cstring>
@@ -47,6 +50,7 @@ int ResumeFactory(int, int, int event, void *, int, int)
         return 0;
     if (AskQuestion(MSG_FACTORY_CONFIRM) != 1)
         return 0;
+    KeepUnwrittenEdits();  // before the factory values replace them
     // Para and ConfigData: every row but the controller's information
     // values, which stay as they are.
     for (const PageValue &row : PAGE_VALUES) {
@@ -67,5 +71,8 @@ int ResumeFactory(int, int, int event, void *, int, int)
     // what the controller is sent.
     ShowConfigOnPages(0);
     SendConfigWrite();
+    NotePagesTakenOver();
+    if (Com.connected == 1)
+        HistoryRecordFactoryReset(TxBuffer);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "link/frame.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"
+#include "params/unwritten.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -90,6 +91,7 @@ void Send_Config(void)
 void SendConfigWrite(void)
 {
     PackConfigWrite(ConfigData, TxBuffer);
-    FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH);
+    if (FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH) == 1)
+        NotePagesWritten(TxBuffer);  // the pages' edits are on their way
     RememberConfigWriteSent(ConfigData);
 }

@@ -7,11 +7,13 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
+#include "files/history.h"
 #include "files/para.h"
 #include "link/frame.h"
 #include "params/battery.h"
 #include "params/controller.h"
 #include "params/pagevalues.h"
+#include "params/unwritten.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -23,9 +25,12 @@ int ConfigReply(void)
         return 0;
     }
     if (ControllerState.verifyPending == 1) {
+        HistoryRecordReply(Com.rxReport + 6, 1);
         VerifyReply();
         return 1;
     }
+    KeepUnwrittenEdits();  // before the reply replaces them
+    HistoryRecordReply(Com.rxReport + 6, 0);
     UnpackConfigReply(Com.rxReport + 6, &ConfigData);
     for (const PageValue &row : PAGE_VALUES)
         if (row.kind == VALUE_SELECTION)
@@ -50,6 +55,7 @@ int ConfigReply(void)
     SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
     SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
     RememberControllerConfig(ConfigData);
+    NotePagesTakenOver();
 
     ShowMessage(MSG_READ_SUCCESSFUL);
     return 1;

@@ -11,6 +11,8 @@
 // the limits of both voltage numerics; "Read Successful！" or
 // "参数读取成功！" is shown and 1 returned, so that the loop goes on to its
 // common tail (the link LED toggle).
+// The reply goes into the history (a Read's or a Verify's), and a Read
+// first keeps there the pages' edits that no write sent (params/unwritten.h).
 // While a Verify waits for its answer (ControllerState.verifyPending), the
 // reply is compared with the pages instead (VerifyReply): no page and no
 // record's page values change.

@@ -215,3 +215,17 @@ int CVI_OpenFile(const char *path, int access, int action, int type, int *create
 int CVI_ReadFile(int file, char *buffer, unsigned count);
 int CVI_WriteFile(int file, const char *buffer, unsigned count);
 int CVI_CloseFile(int file);  // 0, or -1 for a handle that is not open
+
+// Calls handed to the window's thread.  The call runs there as a callback
+// does: never while a callback, or a pop-up opened by one, is running (it
+// waits for that to end), and it may show pop-ups itself.
+// PostToWindowThread may be called from any thread once InitCVIRTE has
+// succeeded; the call runs on a later turn of the event loop.  Returns 0,
+// UI_ERR_NOT_STARTED before InitCVIRTE, UI_ERR_ARGUMENT for no call.
+int PostToWindowThread(void (*call)(void));
+// Runs `call` on the window's thread once the top-level `panel` has been
+// painted for the first time, on the event loop's next turn after that
+// paint (or after 3 s when the screen never paints it).  Returns 0,
+// UI_ERR_HANDLE for a handle that is no top-level panel, UI_ERR_ARGUMENT
+// for no call.
+int CallAfterFirstPaint(int panel, void (*call)(void));
