@@ -158,27 +158,36 @@ int SchemaVersion(sqlite3 *db, int *version)
 }
 
 // Brings the schema up to this program's version, each migration in a
-// transaction of its own.
+// transaction of its own.  The version is read again inside each write
+// transaction: another program opening the same database at the same
+// moment may have made the step meanwhile, and must not make it twice.
 int Migrate(sqlite3 *db, const std::string &path, std::string *reason)
 {
     int version = 0;
     int code = SchemaVersion(db, &version);
-    if (code != SQLITE_OK) {
-        *reason = Reason(db, path, code);
-        return code;
-    }
-    if (version > HISTORY_SCHEMA_VERSION) {
-        *reason = path + ": made by a newer rotordesk (schema " + std::to_string(version) + ")";
-        return SQLITE_MISMATCH;
-    }
-    for (; version < HISTORY_SCHEMA_VERSION; ++version) {
+    for (;;) {
+        if (code != SQLITE_OK) {
+            *reason = Reason(db, path, code);
+            return code;
+        }
+        if (version > HISTORY_SCHEMA_VERSION) {
+            *reason = path + ": made by a newer rotordesk (schema " + std::to_string(version) + ")";
+            return SQLITE_MISMATCH;
+        }
+        if (version == HISTORY_SCHEMA_VERSION)
+            return SQLITE_OK;
         code = Execute(db, "BEGIN IMMEDIATE");
         if (code == SQLITE_OK)
+            code = SchemaVersion(db, &version);
+        if (code == SQLITE_OK && version < HISTORY_SCHEMA_VERSION) {
             code = Execute(db, MIGRATIONS[version]);
-        if (code == SQLITE_OK) {
-            const std::string set =
-                "UPDATE schema_version SET version = " + std::to_string(version + 1);
-            code = Execute(db, set.c_str());
+            if (code == SQLITE_OK) {
+                const std::string set =
+                    "UPDATE schema_version SET version = " + std::to_string(version + 1);
+                code = Execute(db, set.c_str());
+            }
+            if (code == SQLITE_OK)
+                ++version;
         }
         if (code == SQLITE_OK)
             code = Execute(db, "COMMIT");
@@ -188,7 +197,6 @@ int Migrate(sqlite3 *db, const std::string &path, std::string *reason)
             return code;
         }
     }
-    return SQLITE_OK;
 }
 
 enum OpenStep { OPENED, DAMAGED, REFUSED };
