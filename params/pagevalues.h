@@ -35,22 +35,24 @@ enum ParaKind {
     PARA_F32_SEVEN,   // seven f32 elements, all `factory`
 };
 
+// A row names its fields (designated initializers, in this order); a field
+// a row leaves out takes the default given here.
 struct PageValue {
     PageValueKind kind;
-    int *page;                 // &BASIC_PAGE or &GAIN_PAGE, read at each use
-    int control;               // the numeric, display or first button
-    int count;                 // buttons of a selection group, else 0
-    const char *englishName;   // as a message names the setting
-    const char *chineseName;
-    const char *unit;          // shown after the value in a message, or ""
-    size_t configOffset;       // offset of the ConfigData field
-    FieldKind fieldKind;       // its width: u8 for the selections
-    unsigned scale;            // ConfigData field = shown value x scale
-    size_t paraOffset;         // offset of the Para field
+    int *page = nullptr;         // &BASIC_PAGE or &GAIN_PAGE, read at each use
+    int control = 0;             // the numeric, display or first button
+    int count = 0;               // buttons of a selection group, else 0
+    const char *englishName = "";  // as a message names the setting
+    const char *chineseName = "";
+    const char *unit = "";       // shown after the value in a message, or ""
+    size_t configOffset = 0;     // offset of the ConfigData field
+    FieldKind fieldKind = FIELD_U8;  // its width: u8 for the selections
+    unsigned scale = 1;          // ConfigData field = shown value x scale
+    size_t paraOffset;           // offset of the Para field
     ParaKind paraKind;
-    unsigned paraScale;        // Para field = shown value x paraScale
-    double factory;            // the factory value as the control shows it
-    unsigned unchosenDefault;  // selections: what a write or save takes for 0
+    unsigned paraScale = 1;      // Para field = shown value x paraScale
+    double factory = 0;          // the factory value as the control shows it
+    unsigned unchosenDefault = 0;  // selections: what a write or save takes for 0
 };
 
 enum { PAGE_VALUE_COUNT = 22 };  // rows of PAGE_VALUES
