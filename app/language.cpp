@@ -29,6 +29,7 @@
 #include "link/state.h"
 #include "monitor/plot.h"
 #include "monitor/realtime.h"
+#include "params/pages.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -173,6 +174,10 @@ int Language(int panel, int control, int event, void *, int, int)
     // Nothing but the language changes: the new panels take over what the
     // old ones showed, and then the closed link's state.
     CarryOver(oldPanels, CurrentPanelSet());
+    // An entry the old window committed as it was hidden reached no editor
+    // (its panel is gone when the commit is delivered): the new pages show
+    // it as its field holds it, which is what a write sends.
+    ShowNumericsAtFieldResolution();
     ShowMonitorStatusInLanguage();
     ShowPendingCommand();
     Disconnect(MAIN_PANEL);
