@@ -56,7 +56,7 @@ bool DecidedBySwitch(int control)
     case CONNECT_SWITCH: case LINK_LED: case LINK_STATS: case LANGUAGE_SELECT:
     case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
     case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
-    case PENDING_CANCEL_BUTTON:
+    case PENDING_CANCEL_BUTTON: case PENDING_SEND_BUTTON:
         return true;
     default:
         return false;

@@ -60,6 +60,8 @@ const MessageText MessageTable[MSG_COUNT] = {
     /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
         "Message", "These settings of the file lay beyond their range and were brought into it！",
         "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
+    /* MSG_RESTART_CONFIRM */ {"Message", "Restart the controller now?", "系统消息",
+                               "立即重启飞控？"},
 };
 
 MessageMemoryRecord MessageMemory;

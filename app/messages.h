@@ -32,6 +32,7 @@ enum MessageId {
     MSG_FACTORY_CONFIRM,      // the question before a factory reset
     MSG_SETTINGS_BROUGHT_INTO_RANGE, // a load brought values into their
                                      // fields' range; the list follows
+    MSG_RESTART_CONFIRM,      // the question before a restart
     MSG_COUNT
 };
 

@@ -15,7 +15,8 @@
 //     payload the program sends (requests 2/3/5, calibrations 1/4/6 and 5
 //     with its flags, a 38-byte configuration write whose selections are
 //     never 0, the restart 00 00);
-//   - CalibFlag holds 0 or one of the codes the send timer serves;
+//   - CalibFlag holds 0 or one of the codes the send timer serves, and a
+//     send tick that finds it held sends nothing of it;
 //   - CalibCount and MONITOR_CALIB_COUNTDOWN stay within 0 to 30;
 //   - every message shown is one of the program's messages, in the
 //     language of the panels;
@@ -306,7 +307,19 @@ void TickReceive(Script &)
 
 void TickSend(Script &)
 {
+    // A held command goes out only after Send: a tick that finds one held
+    // sends nothing of the slot's (sensor requests may go out).
+    const bool held = CalibHeld == 1;
+    const size_t before = SimWrittenReports().size();
     UiTestTick(MAIN_PANEL, SEND_TIMER);
+    const auto &written = SimWrittenReports();
+    for (size_t k = before; held && k < written.size(); ++k) {
+        const std::vector<uint8_t> &r = written[k];
+        const uint16_t command = r.size() > 7 ? GetU16(&r[3]) : 0;
+        if (command == COMMAND_CALIBRATION || command == COMMAND_CONFIG ||
+            (command == COMMAND_REQUEST && r.size() > 7 && r[7] == 5))
+            Fail("a held command went out without Send");
+    }
 }
 
 void TickCalibration(Script &)
@@ -338,6 +351,7 @@ void ToggleConnection(Script &)
 void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
 void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
 void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
+void PressSendHeld(Script &) { UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON); }
 void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
 
 // The answer to the program's next question (the factory reset asks first);
@@ -588,6 +602,7 @@ const Action ACTIONS[] = {
     {"tick VERIFY_TIMER", TickVerify},
     {"answer the next question", AnswerQuestion},
     {"press PENDING_CANCEL_BUTTON", PressCancelPending},
+    {"press PENDING_SEND_BUTTON", PressSendHeld},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 

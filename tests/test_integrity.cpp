@@ -472,7 +472,8 @@ TEST_F(IntegrityTest, VerifyIsDimmedWithReadAndWriteWhileACalibrationRuns)
 }
 
 // The command waiting in the scheduler's slot is shown by name until it is
-// sent, and the operator can cancel it.
+// sent, and the operator can cancel it.  Pressed while the link is off it
+// is held, and says so.
 TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
 {
     struct Case {
@@ -494,7 +495,9 @@ TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
     EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
     for (const Case &c : cases) {
         ASSERT_EQ(UiTestClick(c.page == 1 ? MONITOR_PAGE : MAIN_PANEL, c.button), 0);
-        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), c.english);
+        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
+                  std::string(c.english) +
+                      "\nHeld: the link closed before it was sent — Send or Cancel");
         EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
         EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
     }
@@ -514,10 +517,13 @@ TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
     EXPECT_EQ(SimWrittenReports().size(), before + 1);
     EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
 
-    // In Chinese; the waiting command survives the switch and is shown.
+    // In Chinese; the waiting command survives the switch, held, and is
+    // shown.
     ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), "Waiting to send: compass calibration");
     SwitchLanguage(LANGUAGE_CHINESE);
-    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), "等待发送：罗盘校准");
+    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
+              "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消");
     EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
 }
 

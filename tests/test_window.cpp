@@ -76,10 +76,13 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
 }
 
 // The window at its fullest: connected with the link statistics shown, a
-// stick-range calibration running with its countdown, state and
-// instruction, and a note in the status line.
+// held command with its Send and Cancel buttons, a stick-range calibration
+// running with its countdown, state and instruction, and a note in the
+// status line.
 void FillWindow()
 {
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);  // held: the link is off
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     DeliverFrame(1, Calibration(131, 0x0400));
     for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows

@@ -54,6 +54,7 @@ enum ControlId {
     VERIFY_TIMER,           // a Verify's time for its answer
     PENDING_STATUS,         // the command waiting in CalibFlag
     PENDING_CANCEL_BUTTON,  // empties CalibFlag
+    PENDING_SEND_BUTTON,    // sends a held command after all
 
     // MONITOR_PAGE
     MONITOR_READOUT_1, MONITOR_READOUT_2, MONITOR_READOUT_3,

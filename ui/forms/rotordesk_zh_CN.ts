@@ -1018,5 +1018,13 @@
         <source>Language of the interface; switching closes the link to the controller</source>
         <translation>界面语言；切换时断开与飞控的连接</translation>
     </message>
+    <message>
+        <source>Sends the held command to the controller now connected</source>
+        <translation>把暂停的命令发送给当前连接的飞控</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
 </context>
 </TS>
