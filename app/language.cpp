@@ -56,6 +56,7 @@ bool DecidedBySwitch(int control)
     case CONNECT_SWITCH: case LINK_LED: case LINK_STATS: case LANGUAGE_SELECT:
     case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
     case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
+    case BASIC_AIRFRAME_OTHER: case BASIC_RECEIVER_OTHER: case BASIC_FAILSAFE_OTHER:
     case PENDING_CANCEL_BUTTON: case PENDING_SEND_BUTTON:
         return true;
     default:
@@ -178,6 +179,7 @@ int Language(int panel, int control, int event, void *, int, int)
     // (its panel is gone when the commit is delivered): the new pages show
     // it as its field holds it, which is what a write sends.
     ShowNumericsAtFieldResolution();
+    ShowSelectionLines();
     ShowMonitorStatusInLanguage();
     ShowPendingCommand();
     Disconnect(MAIN_PANEL);

@@ -222,29 +222,41 @@ double ParaValue(const PageValue &row)
     return row.paraScale == 1 ? double(value) : UnscaledValue(value, row.paraScale);
 }
 
+// One line of the message about values brought into range: the row's name
+// and the value it now holds ("Failsafe: Failsafe mode 3").
+void NameBroughtIntoRange(const PageValue &row, uint16_t bits, std::string *changed)
+{
+    char value[64];
+    FormatFieldValue(row, bits, value, sizeof value);
+    if (!changed->empty())
+        *changed += '\n';
+    *changed += LanguageSetting == LANGUAGE_ENGLISH ? row.englishName : row.chineseName;
+    *changed += LanguageSetting == LANGUAGE_ENGLISH ? ": " : "：";
+    *changed += value;
+}
+
 // Steps 3 to 6 of a load: Para's selections into ConfigData and onto the
 // buttons, its values into the controls, each brought to its field's
-// resolution and range as a write converts it.  Returns the settings that
-// had to be brought into range, one line each.
+// resolution and range as a write converts it.  A selection beyond the
+// write's 8-bit field is brought into it as the write would send it (its
+// low byte), in Para as in ConfigData.  Returns the settings that had to be
+// brought into range, one line each.
 std::string ShowSettings()
 {
     std::string changed;
     for (const PageValue &row : PAGE_VALUES) {
         if (row.kind == VALUE_SELECTION) {
             const char *at = ParaField(row);
-            SetSelection(row, row.paraKind == PARA_U8 ? *reinterpret_cast<const uint8_t *>(at)
-                                                      : *reinterpret_cast<const uint16_t *>(at));
+            const unsigned stored = row.paraKind == PARA_U8
+                                        ? *reinterpret_cast<const uint8_t *>(at)
+                                        : *reinterpret_cast<const uint16_t *>(at);
+            SetSelection(row, stored & 0xFFu);
+            if (stored > 0xFFu)
+                NameBroughtIntoRange(row, uint16_t(stored & 0xFFu), &changed);
         } else if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) {
             uint16_t bits = 0;
-            if (!ControlToFieldInRange(ParaValue(row), row.scale, row.fieldKind, &bits)) {
-                char value[32];
-                FormatFieldValue(row, bits, value, sizeof value);
-                if (!changed.empty())
-                    changed += '\n';
-                changed += LanguageSetting == LANGUAGE_ENGLISH ? row.englishName : row.chineseName;
-                changed += LanguageSetting == LANGUAGE_ENGLISH ? ": " : "：";
-                changed += value;
-            }
+            if (!ControlToFieldInRange(ParaValue(row), row.scale, row.fieldKind, &bits))
+                NameBroughtIntoRange(row, bits, &changed);
             ShowNumericExactly(*row.page, row.control,
                                FieldToControl(bits, row.scale, row.fieldKind));
         } else if (row.kind == VALUE_INFO) {

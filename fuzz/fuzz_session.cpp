@@ -24,7 +24,8 @@
 //     first receive tick after the unplug, which closes the link; none when
 //     the operator closed the link first, and never one without an unplug;
 //   - a good save stores exactly Para; a good load of a whole file makes
-//     Para exactly the file.
+//     Para exactly the file (its selections brought into their 8-bit
+//     fields).
 // A broken promise aborts (a finding), as does any sanitizer report; leaks
 // are looked for when the process ends.
 //
@@ -549,8 +550,15 @@ void Load(Script &)
             Fail("a load that failed changed Para");
         return;
     }
-    const std::vector<uint8_t> a = ReadFile(ScratchFile("a.cfg"), SETTINGS_RECORD_SIZE);
-    const std::vector<uint8_t> b = ReadFile(ScratchFile("b.cfg"), SETTINGS_RECORD_SIZE);
+    // The file as a load keeps it: the two 16-bit selections (failsafe at
+    // 74, airframe at 96) brought into the write's 8-bit field.
+    auto asLoaded = [](std::vector<uint8_t> file) {
+        if (file.size() == SETTINGS_RECORD_SIZE)
+            file[75] = file[97] = 0;
+        return file;
+    };
+    const std::vector<uint8_t> a = asLoaded(ReadFile(ScratchFile("a.cfg"), SETTINGS_RECORD_SIZE));
+    const std::vector<uint8_t> b = asLoaded(ReadFile(ScratchFile("b.cfg"), SETTINGS_RECORD_SIZE));
     const bool fromA = a.size() == SETTINGS_RECORD_SIZE && std::memcmp(a.data(), after, sizeof after) == 0;
     const bool fromB = b.size() == SETTINGS_RECORD_SIZE && std::memcmp(b.data(), after, sizeof after) == 0;
     if (!fromA && !fromB && std::memcmp(before, after, sizeof before) != 0)

@@ -21,17 +21,20 @@ const PageValue PAGE_VALUES[] = {
      .englishName = "Airframe", .chineseName = "机架类型",
      .configOffset = CONFIG_AT(airframeType), .fieldKind = FIELD_U8,
      .paraOffset = PARA_AT(airframeType), .paraKind = PARA_U16,
-     .factory = 1, .unchosenDefault = 1},
+     .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_AIRFRAME_OTHER,
+     .englishOther = "Airframe %u — not one of these", .chineseOther = "机型 %u — 不在上列之中"},
     {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_RECEIVER_1, .count = 4,
      .englishName = "Receiver", .chineseName = "接收机",
      .configOffset = CONFIG_AT(receiverType), .fieldKind = FIELD_U8,
      .paraOffset = PARA_AT(receiverType), .paraKind = PARA_U8,
-     .factory = 3, .unchosenDefault = 2},
+     .factory = 3, .unchosenDefault = 2, .otherDisplay = BASIC_RECEIVER_OTHER,
+     .englishOther = "Receiver %u — not one of these", .chineseOther = "接收机 %u — 不在上列之中"},
     {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_FAILSAFE_1, .count = 4,
      .englishName = "Failsafe", .chineseName = "失控保护",
      .configOffset = CONFIG_AT(failsafeMode), .fieldKind = FIELD_U8,
      .paraOffset = PARA_AT(failsafeMode), .paraKind = PARA_U16,
-     .factory = 1, .unchosenDefault = 1},
+     .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_FAILSAFE_OTHER,
+     .englishOther = "Failsafe %u — not one of these", .chineseOther = "失控保护 %u — 不在上列之中"},
     // Voltages are kept in hundredths on the wire and in tenths in a file.
     {.kind = VALUE_NUMERIC, .page = &BASIC_PAGE, .control = BASIC_LOW_VOLTAGE,
      .englishName = "Low-battery warning", .chineseName = "低电压报警", .unit = "V",
@@ -160,10 +163,28 @@ unsigned SelectionOrDefault(const PageValue &row, unsigned chosen)
 
 void ShowSelection(int firstButton, int count, unsigned chosen)
 {
-    if (chosen < 1 || chosen > unsigned(count))
-        return;
     for (int number = 1; number <= count; ++number)
-        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, number == int(chosen) ? 1 : 0);
+        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, unsigned(number) == chosen ? 1 : 0);
+}
+
+void ShowSelectionLine(const PageValue &row)
+{
+    const unsigned held = ConfigFieldBits(row, ConfigData);
+    const bool other = held > unsigned(row.count);
+    char text[96] = "";
+    if (other)
+        std::snprintf(text, sizeof text,
+                      LanguageSetting == LANGUAGE_ENGLISH ? row.englishOther : row.chineseOther,
+                      held);
+    SetCtrlVal(*row.page, row.otherDisplay, text);
+    SetCtrlAttribute(*row.page, row.otherDisplay, ATTR_VISIBLE, other ? 1 : 0);
+}
+
+void ShowSelectionLines(void)
+{
+    for (const PageValue &row : PAGE_VALUES)
+        if (row.kind == VALUE_SELECTION)
+            ShowSelectionLine(row);
 }
 
 void SetSelection(const PageValue &row, unsigned chosen)
@@ -174,7 +195,8 @@ void SetSelection(const PageValue &row, unsigned chosen)
     else
         *reinterpret_cast<uint16_t *>(at) = uint16_t(chosen);
     StoreConfigFieldBits(row, uint16_t(chosen & 0xFFu), &ConfigData);
-    ShowSelection(row.control, row.count, chosen);
+    ShowSelection(row.control, row.count, chosen & 0xFFu);
+    ShowSelectionLine(row);
 }
 
 bool ControlToFieldInRange(double shown, unsigned scale, FieldKind kind, uint16_t *bits)
@@ -201,6 +223,15 @@ void ShowNumericExactly(int page, int control, double value)
 
 void FormatFieldValue(const PageValue &row, uint16_t bits, char *text, size_t size)
 {
+    if (row.kind == VALUE_SELECTION) {
+        // The button's own caption, so the text says what the pilot sees.
+        text[0] = '\0';
+        if (bits >= 1 && bits <= unsigned(row.count))
+            GetCtrlAttribute(*row.page, row.control + bits - 1, ATTR_CAPTION_TEXT, text, size);
+        if (text[0] == '\0')
+            std::snprintf(text, size, "%u", unsigned(bits));
+        return;
+    }
     int decimals = 0;
     for (unsigned s = row.scale; s >= 10; s /= 10)
         ++decimals;

@@ -333,7 +333,7 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
 
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_3), 0);  // a selection
     EXPECT_TRUE(UiTestMarked(BASIC_PAGE, BASIC_RECEIVER_1));
-    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: 1");
+    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: Receiver type 1");
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);  // presets
     EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "Controller: 14.90 V");
     EXPECT_EQ(status(), "4 settings differ from the controller");
@@ -525,6 +525,141 @@ TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
     EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
               "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消");
     EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+}
+
+// A reply's selection that no button stands for lights no button, the line
+// beside its group names it, and a write sends it and a save stores it
+// unchanged until a button replaces it; 0 lights none and needs no line.
+// The lines follow a language switch both ways.
+TEST_F(IntegrityTest, ASelectionNoButtonStandsForIsNamedBesideItsGroupAndKept)
+{
+    struct Line {
+        int display;
+        const char *english, *chinese;
+    };
+    const Line lines[] = {
+        {BASIC_AIRFRAME_OTHER, "Airframe 9 — not one of these", "机型 9 — 不在上列之中"},
+        {BASIC_RECEIVER_OTHER, "Receiver 7 — not one of these", "接收机 7 — 不在上列之中"},
+        {BASIC_FAILSAFE_OTHER, "Failsafe 9 — not one of these", "失控保护 9 — 不在上列之中"},
+    };
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(language == LANGUAGE_ENGLISH ? "English" : "Chinese");
+        Fresh();
+        if (language == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
+        auto expectLines = [&](uint8_t shownIn) {
+            for (const Line &line : lines) {
+                EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, line.display)) << line.english;
+                EXPECT_EQ(Shown(line.display),
+                          shownIn == LANGUAGE_ENGLISH ? line.english : line.chinese);
+            }
+        };
+        ASSERT_EQ(Deliver(ControllerReply()), 1);  // airframe 4, receiver 1, failsafe 2
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 9).U8(1, 7).U8(6, 9)), 1);
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        expectLines(language);
+        EXPECT_FALSE(UiTestMarked(BASIC_PAGE, BASIC_AIRFRAME_1));
+        Write();
+        EXPECT_EQ(LastWrite()[0], 9);
+        EXPECT_EQ(LastWrite()[1], 7);
+        EXPECT_EQ(LastWrite()[6], 9);
+        Bytes saved = SaveFile("other-selection");
+        ASSERT_EQ(saved.size(), 272u);
+        EXPECT_EQ(Bytes(saved.begin() + 96, saved.begin() + 98), (Bytes{9, 0}));
+        EXPECT_EQ(saved[60], 7);
+        EXPECT_EQ(Bytes(saved.begin() + 74, saved.begin() + 76), (Bytes{9, 0}));
+
+        // The other language says the same.
+        const uint8_t other = language == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE : LANGUAGE_ENGLISH;
+        SwitchLanguage(other);
+        Reconnect();
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        expectLines(other);
+
+        // A button replaces the value and its line.
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_5), 0);
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_AIRFRAME_OTHER));
+        Write();
+        EXPECT_EQ(LastWrite()[0], 5);
+
+        // Nothing chosen: no button, no line, the default goes out.
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 0).U8(1, 0).U8(6, 0)), 1);
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        for (const Line &line : lines)
+            EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, line.display)) << line.english;
+        Write();
+        EXPECT_EQ(LastWrite()[0], 1);
+        EXPECT_EQ(LastWrite()[1], 2);
+        EXPECT_EQ(LastWrite()[6], 1);
+    }
+}
+
+// A loaded selection beyond the write's 8-bit field is brought into it in
+// both records (its low byte), named in the load's message, and shown as
+// any selection: its button lit, or none and the line.
+TEST_F(IntegrityTest, ALoadedSelectionBeyondItsFieldIsBroughtIntoItAndNamed)
+{
+    const struct {
+        uint16_t failsafe;  // in the file
+        const char *named;  // in the message
+        const char *lit;    // the failsafe buttons
+        bool line;
+    } cases[] = {
+        {259, "Failsafe: Failsafe mode 3", "0010", false},
+        {265, "Failsafe: 9", "0000", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failsafe);
+        Fresh();
+        ASSERT_EQ(Deliver(ControllerReply()), 1);  // failsafe 2
+        UiTestClearPopups();
+        Bytes file = FileWithFloats({});
+        file[74] = uint8_t(c.failsafe);
+        file[75] = uint8_t(c.failsafe >> 8);
+        LoadFile("wide-selection", file);
+        ExpectOnePopup("Message",
+                       std::string("These settings of the file lay beyond their range and were "
+                                   "brought into it！\n") +
+                           c.named);
+        EXPECT_EQ(LitButtons().substr(14), c.lit);
+        EXPECT_EQ(UiTestControlShown(BASIC_PAGE, BASIC_FAILSAFE_OTHER), c.line);
+        EXPECT_EQ(Para.failsafeMode, c.failsafe & 0xFF);
+        EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_FAILSAFE_1), "Controller: Failsafe mode 2");
+        Write();
+        EXPECT_EQ(LastWrite()[6], c.failsafe & 0xFF);
+        const Bytes saved = SaveFile("wide-selection");
+        EXPECT_EQ(Bytes(saved.begin() + 74, saved.begin() + 76),
+                  (Bytes{uint8_t(c.failsafe & 0xFF), 0}));
+    }
+}
+
+// Marks, tool tips and Verify's lines name a selection by its button's
+// caption, in the panels' language.
+TEST_F(IntegrityTest, MarksAndVerifyNameASelectionByItsCaption)
+{
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(int(language));
+        Fresh();
+        if (language == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
+        const bool english = language == LANGUAGE_ENGLISH;
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 8)), 1);  // Octo +
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_4), 0);  // Hexa +
+        const std::string mark = english ? "Controller: Octo +" : "飞控：八旋翼十字型";
+        EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_AIRFRAME_4), mark);
+        EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_AIRFRAME_1), mark);
+        UiTestClearPopups();
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 8)), 1);
+        ExpectOnePopup(english ? "Message" : "系统消息",
+                       english ? "These settings differ from the controller！\n"
+                                 "Airframe: pages Hexa +, controller Octo +"
+                               : "以下参数与飞控不同！\n机架类型：页面 六旋翼十字型，飞控 八旋翼十字型");
+    }
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
 
 // The window at its fullest: connected with the link statistics shown, a
 // held command with its Send and Cancel buttons, a stick-range calibration
-// running with its countdown, state and instruction, and a note in the
-// status line.
+// running with its countdown, state and instruction, selections that no
+// button stands for named beside their groups, and a note in the status
+// line.
 void FillWindow()
 {
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
@@ -87,6 +88,11 @@ void FillWindow()
     DeliverFrame(1, Calibration(131, 0x0400));
     for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows
         ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+    std::vector<uint8_t> reply(54, 0);
+    reply[0] = 9;  // airframe
+    reply[1] = 7;  // receiver
+    reply[6] = 9;  // failsafe
+    DeliverFrame(5, reply);
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
     ASSERT_EQ(UiTestTypeText(BASIC_PAGE, BASIC_LANDING_VOLTAGE, "12.75"), 0);

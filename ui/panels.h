@@ -108,6 +108,9 @@ enum ControlId {
     BASIC_LANDING_VOLTAGE,
     BASIC_BATTERY_TYPE,
     BASIC_BYTE_SETTING,
+    BASIC_AIRFRAME_OTHER,   // an airframe value no button stands for
+    BASIC_RECEIVER_OTHER,   // a receiver value no button stands for
+    BASIC_FAILSAFE_OTHER,   // a failsafe value no button stands for
 
     // GAIN_PAGE
     GAIN_ATTITUDE,

@@ -37,6 +37,8 @@ enum UiAttribute {
                               // the pointer rests on it (while it is not
                               // marked) and its description to assistive
                               // technology; empty: none
+    ATTR_CAPTION_TEXT = 9,    // text, read only; what a button, switch, box
+                              // or selection button shows on itself
 };
 
 // Negative results of the operations.

@@ -1026,5 +1026,17 @@
         <source>Send</source>
         <translation>发送</translation>
     </message>
+    <message>
+        <source>Other airframe</source>
+        <translation>其他机型</translation>
+    </message>
+    <message>
+        <source>Other receiver</source>
+        <translation>其他接收机</translation>
+    </message>
+    <message>
+        <source>Other failsafe</source>
+        <translation>其他失控保护</translation>
+    </message>
 </context>
 </TS>
