@@ -57,6 +57,7 @@ bool DecidedBySwitch(int control)
     case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
     case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
     case BASIC_AIRFRAME_OTHER: case BASIC_RECEIVER_OTHER: case BASIC_FAILSAFE_OTHER:
+    case BASIC_VOLTAGE_CHECK:
     case PENDING_CANCEL_BUTTON: case PENDING_SEND_BUTTON:
         return true;
     default:

@@ -156,6 +156,15 @@ void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *con
     }
 }
 
+uint16_t PageFieldBits(const PageValue &row)
+{
+    if (row.kind == VALUE_SELECTION)
+        return uint16_t(SelectionOrDefault(row, ConfigFieldBits(row, ConfigData)));
+    float shown = 0;
+    GetCtrlVal(*row.page, row.control, &shown);
+    return ControlToField(shown, row.scale, row.fieldKind);
+}
+
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen)
 {
     return chosen == 0 ? row.unchosenDefault : chosen;

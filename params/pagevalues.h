@@ -72,6 +72,11 @@ const PageValue *FindPageValue(int control);
 uint16_t ConfigFieldBits(const PageValue &row, const ConfigRecord &config);
 void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *config);
 
+// What a write would send for a selection or numeric row now, as 16 bits:
+// the selection (its default when nothing is chosen) or the numeric's
+// value on the pages converted to its field (ControlToField).
+uint16_t PageFieldBits(const PageValue &row);
+
 // The value a selection row takes when nothing has been chosen (0): airframe
 // 1, receiver 2, failsafe 1.  Any other value is returned unchanged.
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen);

@@ -8,6 +8,7 @@
 #include "params/pages.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -659,6 +660,68 @@ TEST_F(IntegrityTest, MarksAndVerifyNameASelectionByItsCaption)
                        english ? "These settings differ from the controller！\n"
                                  "Airframe: pages Hexa +, controller Octo +"
                                : "以下参数与飞控不同！\n机架类型：页面 六旋翼十字型，飞控 八旋翼十字型");
+    }
+}
+
+// A low-battery warning below the auto-landing voltage is shown beside the
+// voltages and on the difference line, from whatever source, in the
+// panels' language; the write still sends it.
+TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
+{
+    const std::string english =
+        "Low-battery warning 14.10 V is below auto-landing 14.40 V: the aircraft would land "
+        "before it warns";
+    const std::string chinese = "低电压报警 14.10 V 低于自动降落 14.40 V：飞行器会先降落，不会报警";
+    struct Case {
+        const char *source;
+        uint8_t language;
+        std::function<void()> fill;
+        const char *status;  // the difference line's first line
+    };
+    const Case cases[] = {
+        {"typed after a read", LANGUAGE_ENGLISH,
+         [] {
+             ASSERT_EQ(Deliver(ControllerReply()), 1);  // 14.90 V, 14.40 V
+             Enter(BASIC_LOW_VOLTAGE, "14.1");
+         },
+         "1 setting differs from the controller"},
+        {"a reply", LANGUAGE_ENGLISH,
+         [] { ASSERT_EQ(Deliver(ControllerReply().U16(2, 1410)), 1); },
+         "The pages match the controller"},
+        {"a file, nothing read", LANGUAGE_ENGLISH,
+         [] { LoadFile("contradiction", FileWithFloats({{4, 141.0f}, {8, 144.0f}})); },
+         "Controller settings not read yet"},
+        {"typed after a read, Chinese", LANGUAGE_CHINESE,
+         [] {
+             ASSERT_EQ(Deliver(ControllerReply()), 1);
+             Enter(BASIC_LOW_VOLTAGE, "14.1");
+         },
+         "1 项参数与飞控不同"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        Fresh();
+        if (c.language == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
+        const bool inEnglish = c.language == LANGUAGE_ENGLISH;
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        c.fill();
+        EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        EXPECT_EQ(Shown(BASIC_VOLTAGE_CHECK), inEnglish ? english : chinese);
+        EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
+                  std::string(c.status) + "\n" +
+                      (inEnglish ? "Low-battery warning below auto-landing voltage"
+                                 : "低电压报警低于自动降落电压"));
+        Write();
+        EXPECT_EQ(PayloadU16(LastWrite(), 2), 1410);
+        EXPECT_EQ(PayloadU16(LastWrite(), 4), 1440);
+
+        // Equal is no contradiction: the warning comes as the landing starts.
+        Enter(BASIC_LOW_VOLTAGE, "14.4");
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS).find('\n'), std::string::npos);
     }
 }
 

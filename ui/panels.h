@@ -111,6 +111,7 @@ enum ControlId {
     BASIC_AIRFRAME_OTHER,   // an airframe value no button stands for
     BASIC_RECEIVER_OTHER,   // a receiver value no button stands for
     BASIC_FAILSAFE_OTHER,   // a failsafe value no button stands for
+    BASIC_VOLTAGE_CHECK,    // the voltages contradict each other
 
     // GAIN_PAGE
     GAIN_ATTITUDE,

@@ -1038,5 +1038,9 @@
         <source>Other failsafe</source>
         <translation>其他失控保护</translation>
     </message>
+    <message>
+        <source>Voltage check</source>
+        <translation>电压检查</translation>
+    </message>
 </context>
 </TS>
