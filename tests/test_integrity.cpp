@@ -4,6 +4,7 @@
 // that differ from the controller; Verify; the waiting command.
 #include "tests/params_support.h"
 
+#include "calib/state.h"
 #include "link/state.h"
 #include "params/pages.h"
 
@@ -723,6 +724,82 @@ TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
         EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
         EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS).find('\n'), std::string::npos);
     }
+}
+
+// Every text the program writes is written again in the new language by a
+// switch, both ways: the calibration's status, state and instruction, the
+// held command, the lines beside the selections, the voltages and the
+// reverse boxes, and the difference line.
+TEST_F(IntegrityTest, ASwitchRewritesEveryTextTheProgramWrote)
+{
+    int (*const savedClock)(void) = ReverseSentClock;
+    ReverseSentClock = [] { return 14 * 60 + 5; };
+    struct Text {
+        int *panel;
+        int control;
+        const char *english, *chinese;
+    };
+    const Text always[] = {
+        {&MAIN_PANEL, PENDING_STATUS,
+         "Waiting to send: compass calibration\n"
+         "Held: the link closed before it was sent — Send or Cancel",
+         "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消"},
+        {&BASIC_PAGE, BASIC_AIRFRAME_OTHER, "Airframe 9 — not one of these", "机型 9 — 不在上列之中"},
+        {&BASIC_PAGE, BASIC_VOLTAGE_CHECK,
+         "Low-battery warning 14.10 V is below auto-landing 14.40 V: the aircraft would land "
+         "before it warns",
+         "低电压报警 14.10 V 低于自动降落 14.40 V：飞行器会先降落，不会报警"},
+        {&MONITOR_PAGE, MONITOR_REVERSE_SENT, "Last sent 14:05: channel 2 reversed",
+         "上次发送 14:05：通道 2 反向"},
+        {&MAIN_PANEL, CONFIG_DIFF_STATUS,
+         "Controller settings not read yet\nLow-battery warning below auto-landing voltage",
+         "尚未读取飞控参数\n低电压报警低于自动降落电压"},
+    };
+    // The calibration's texts: finished before the first switch, running
+    // before the switch back.
+    const Text finished[] = {
+        {&MONITOR_PAGE, MONITOR_CALIB_STATUS, "Compass", "罗盘校准"},
+        {&MONITOR_PAGE, MONITOR_CALIB_STATE, "Finished", "已完成"},
+    };
+    const Text running[] = {
+        {&MONITOR_PAGE, MONITOR_CALIB_STATUS, "Reverse...", "反舵校准..."},
+        {&MONITOR_PAGE, MONITOR_CALIB_STATE, "Running", "进行中"},
+        {&MONITOR_PAGE, MONITOR_CALIB_HINT, "Move each stick; the checked channels are reversed",
+         "请拨动每个摇杆；勾选的通道被反转"},
+    };
+    for (uint8_t from : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese");
+        Fresh();
+        if (from == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 9).U16(2, 1410)), 1);
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+        for (const auto &[calibration, texts] :
+             {std::pair{uint8_t(1), finished}, std::pair{uint8_t(133), running}}) {
+            ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+            Bytes frame(29, 0);
+            frame[27] = calibration >= 129 ? 0x04 : 0x00;  // bit 10: running
+            frame[28] = calibration;
+            DeliverFrame(1, frame);
+            const uint8_t to = LanguageSetting == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE
+                                                                   : LANGUAGE_ENGLISH;
+            SwitchLanguage(to);
+            std::vector<Text> all(std::begin(always), std::end(always));
+            all.insert(all.end(), texts, texts + (calibration == 1 ? 2 : 3));
+            for (const Text &t : all)
+                EXPECT_EQ(ControlText(*t.panel, t.control),
+                          to == LANGUAGE_ENGLISH ? t.english : t.chinese)
+                    << "control " << t.control << ", calibration " << int(calibration);
+            Reconnect();
+            ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+        }
+    }
+    ReverseSentClock = savedClock;
 }
 
 }  // namespace

@@ -75,14 +75,20 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
     return payload;
 }
 
-// The window at its fullest: connected with the link statistics shown, a
-// held command with its Send and Cancel buttons, a stick-range calibration
-// running with its countdown, state and instruction, selections that no
-// button stands for named beside their groups, and a note in the status
-// line.
+// The window at its fullest: connected with the link statistics shown, the
+// last channel reverse sent beside the boxes, a held command with its Send
+// and Cancel buttons, a stick-range calibration running with its countdown,
+// state and instruction, selections that no button stands for named beside
+// their groups, contradicting voltages, and a note in the status line.
 void FillWindow()
 {
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    for (int box : {MONITOR_REVERSE_1, MONITOR_REVERSE_2, MONITOR_REVERSE_4})
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, box), 0);
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);  // held: the link is off
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     DeliverFrame(1, Calibration(131, 0x0400));

@@ -81,6 +81,7 @@ enum ControlId {
     MONITOR_CALIB_TIMER,
     MONITOR_CALIB_STATE,    // running or finished, beside the status text
     MONITOR_CALIB_HINT,     // what to do while a calibration runs
+    MONITOR_REVERSE_SENT,   // what the last channel reverse sent, and when
     MONITOR_PLOT,
     MONITOR_PLOT_SERIES_1, MONITOR_PLOT_SERIES_2, MONITOR_PLOT_SERIES_3,
     MONITOR_PLOT_SERIES_4, MONITOR_PLOT_SERIES_5, MONITOR_PLOT_SERIES_6,

@@ -1042,5 +1042,9 @@
         <source>Voltage check</source>
         <translation>电压检查</translation>
     </message>
+    <message>
+        <source>Channel reverse last sent</source>
+        <translation>上次发送的正反舵校准</translation>
+    </message>
 </context>
 </TS>
