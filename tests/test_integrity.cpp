@@ -24,6 +24,16 @@ protected:
         SetUp();
     }
 
+    // Fresh, on the panels of `language`, connected.
+    void FreshIn(uint8_t language)
+    {
+        Fresh();
+        if (language == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
+    }
+
     static Bytes SaveFile(const std::string &name)
     {
         const std::string path = ScratchDir("integrity-" + name) + "/saved.cfg";
@@ -166,11 +176,7 @@ TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
         for (bool edited : {false, true}) {
             SCOPED_TRACE(std::string(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese") +
                          (edited ? ", after an edit" : ", after a read"));
-            Fresh();
-            if (from == LANGUAGE_CHINESE) {
-                SwitchLanguage(LANGUAGE_CHINESE);
-                Reconnect();
-            }
+            FreshIn(from);
             ASSERT_EQ(Deliver(ControllerReply()), 1);
             if (edited) {
                 Enter(GAIN_GPS, "2.35");
@@ -546,11 +552,7 @@ TEST_F(IntegrityTest, ASelectionNoButtonStandsForIsNamedBesideItsGroupAndKept)
     };
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         SCOPED_TRACE(language == LANGUAGE_ENGLISH ? "English" : "Chinese");
-        Fresh();
-        if (language == LANGUAGE_CHINESE) {
-            SwitchLanguage(LANGUAGE_CHINESE);
-            Reconnect();
-        }
+        FreshIn(language);
         auto expectLines = [&](uint8_t shownIn) {
             for (const Line &line : lines) {
                 EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, line.display)) << line.english;
@@ -643,11 +645,7 @@ TEST_F(IntegrityTest, MarksAndVerifyNameASelectionByItsCaption)
 {
     for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         SCOPED_TRACE(int(language));
-        Fresh();
-        if (language == LANGUAGE_CHINESE) {
-            SwitchLanguage(LANGUAGE_CHINESE);
-            Reconnect();
-        }
+        FreshIn(language);
         const bool english = language == LANGUAGE_ENGLISH;
         ASSERT_EQ(Deliver(ControllerReply().U8(0, 8)), 1);  // Octo +
         ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_4), 0);  // Hexa +
@@ -701,11 +699,7 @@ TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
-        Fresh();
-        if (c.language == LANGUAGE_CHINESE) {
-            SwitchLanguage(LANGUAGE_CHINESE);
-            Reconnect();
-        }
+        FreshIn(c.language);
         const bool inEnglish = c.language == LANGUAGE_ENGLISH;
         EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
         c.fill();
@@ -769,11 +763,7 @@ TEST_F(IntegrityTest, ASwitchRewritesEveryTextTheProgramWrote)
     };
     for (uint8_t from : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
         SCOPED_TRACE(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese");
-        Fresh();
-        if (from == LANGUAGE_CHINESE) {
-            SwitchLanguage(LANGUAGE_CHINESE);
-            Reconnect();
-        }
+        FreshIn(from);
         ASSERT_EQ(Deliver(ControllerReply().U8(0, 9).U16(2, 1410)), 1);
         ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
         ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
