@@ -68,6 +68,7 @@ const CallbackEntry CallbackTable[] = {
     {"VerifyConfigData", VerifyConfigData},
     {"VerifyTimer", VerifyTimer},
     {"CancelPendingCommand", CancelPendingCommand},
+    {"SendHeldCommand", SendHeldCommand},
     {"LoadConfigFile", LoadConfigFile},
     {"CreateConfigFile", CreateConfigFile},
     {"CalibCompass", CalibCompass},

@@ -9,7 +9,11 @@
 // selection, limit, dimmed and visible state of the old main window is
 // carried over to the new one before the link's closed state is shown, so
 // a write right after a switch sends what a write right before it would
-// have.  Sensor-check mode ends with the switch, since the fresh
+// have.  Every text the program wrote (the calibration's status, state and
+// instruction, the waiting or held command, the lines beside the
+// selections, the voltages and the reverse boxes, the difference line) is
+// not carried but written again from the records in the new language.
+// Sensor-check mode ends with the switch, since the fresh
 // MAIN_PANEL shows CONFIG_TABS.  The records (ConfigData, Para, CalibFlag,
 // ...) keep their contents.
 //
@@ -24,11 +28,13 @@
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "app/preference.h"
+#include "calib/calibration.h"
 #include "link/connect.h"
 #include "link/pending.h"
 #include "link/state.h"
 #include "monitor/plot.h"
 #include "monitor/realtime.h"
+#include "params/pages.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -55,7 +61,10 @@ bool DecidedBySwitch(int control)
     case CONNECT_SWITCH: case LINK_LED: case LINK_STATS: case LANGUAGE_SELECT:
     case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
     case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
-    case PENDING_CANCEL_BUTTON:
+    case MONITOR_CALIB_STATE: case MONITOR_CALIB_HINT:
+    case BASIC_AIRFRAME_OTHER: case BASIC_RECEIVER_OTHER: case BASIC_FAILSAFE_OTHER:
+    case BASIC_VOLTAGE_CHECK: case MONITOR_REVERSE_SENT:
+    case PENDING_CANCEL_BUTTON: case PENDING_SEND_BUTTON:
         return true;
     default:
         return false;
@@ -173,6 +182,12 @@ int Language(int panel, int control, int event, void *, int, int)
     // Nothing but the language changes: the new panels take over what the
     // old ones showed, and then the closed link's state.
     CarryOver(oldPanels, CurrentPanelSet());
+    // An entry the old window committed as it was hidden reached no editor
+    // (its panel is gone when the commit is delivered): the new pages show
+    // it as its field holds it, which is what a write sends.
+    ShowNumericsAtFieldResolution();
+    ShowSelectionLines();
+    ShowReverseSent();
     ShowMonitorStatusInLanguage();
     ShowPendingCommand();
     Disconnect(MAIN_PANEL);

@@ -86,6 +86,8 @@ const MessageText MessageTable[MSG_COUNT] = {
                                  "系统消息", "该文件不包含参数，参数未改变！"},
     /* MSG_TEXT_NOT_SAVED */ {"Message", "Unable to save the text file！", "系统消息",
                               "文本文件保存失败！"},
+    /* MSG_RESTART_CONFIRM */ {"Message", "Restart the controller now?", "系统消息",
+                               "立即重启飞控？"},
 };
 
 MessageMemoryRecord MessageMemory;

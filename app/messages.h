@@ -42,6 +42,7 @@ enum MessageId {
                               // or lacked settings; the list follows
     MSG_TEXT_NOT_SETTINGS,    // a text file holds no settings at all
     MSG_TEXT_NOT_SAVED,       // a text file cannot be written
+    MSG_RESTART_CONFIRM,      // the question before a restart
     MSG_COUNT
 };
 

@@ -8,6 +8,9 @@
 #include "link/state.h"
 #include "ui/panels.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // Countdown prompts: the phase by the count, the arrows by its parity.
@@ -72,7 +75,52 @@ void Send_CalibRev(void)
     TxBuffer[0] = CALIB_REVERSE;
     TxBuffer[1] = 0;
     TxBuffer[2] = reverseFlags;
-    FrameData(CALIB_COMMAND, TxBuffer, 3);
+    if (FrameData(CALIB_COMMAND, TxBuffer, 3) != 1 || FrameWriteFailed == 1)
+        return;  // nothing reached the controller
+    const int minuteOfDay = ReverseSentClock();
+    ReverseSent = {.sent = 1,
+                   .reverseFlags = reverseFlags,
+                   .hour = uint8_t(minuteOfDay / 60 % 24),
+                   .minute = uint8_t(minuteOfDay % 60)};
+    ShowReverseSent();
+}
+
+void ShowReverseSent(void)
+{
+    const bool english = LanguageSetting == LANGUAGE_ENGLISH;
+    std::string text;
+    if (ReverseSent.sent == 1) {
+        // The channels by number, "1, 2 and 4" / "1、2 和 4".
+        std::string channels;
+        int count = 0;
+        for (int k = 0; k < 4; k++)
+            count += (ReverseSent.reverseFlags >> k) & 1;
+        int listed = 0;
+        for (int k = 0; k < 4; k++) {
+            if (((ReverseSent.reverseFlags >> k) & 1) == 0)
+                continue;
+            if (listed > 0)
+                channels += listed == count - 1 ? (english ? " and " : " 和 ") : (english ? ", " : "、");
+            channels += char('1' + k);
+            ++listed;
+        }
+        char line[160];
+        const int hour = ReverseSent.hour, minute = ReverseSent.minute;
+        if (count == 0)
+            std::snprintf(line, sizeof line,
+                          english ? "Last sent %02d:%02d: no channel reversed"
+                                  : "上次发送 %02d:%02d：无通道反向",
+                          hour, minute);
+        else
+            std::snprintf(line, sizeof line,
+                          english ? (count == 1 ? "Last sent %02d:%02d: channel %s reversed"
+                                                : "Last sent %02d:%02d: channels %s reversed")
+                                  : "上次发送 %02d:%02d：通道 %s 反向",
+                          hour, minute, channels.c_str());
+        text = line;
+    }
+    SetCtrlVal(MONITOR_PAGE, MONITOR_REVERSE_SENT, text.c_str());
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_REVERSE_SENT, ATTR_VISIBLE, text.empty() ? 0 : 1);
 }
 
 const char *CalibPrompt(uint16_t count)

@@ -28,8 +28,18 @@ void Send_CalibCompass(void);  // payload 01 00
 void Send_CalibRange(void);    // payload 04 00
 void Send_CalibCenter(void);   // payload 06 00
 // payload 05 00 reverseFlags, the boxes of the current MONITOR_PAGE read
-// now, when the frame is sent, not when the button was pressed
+// now, when the frame is sent, not when the button was pressed.  A frame
+// the device took is remembered in ReverseSent with the time
+// (ReverseSentClock) and shown (ShowReverseSent).
 void Send_CalibRev(void);
+
+// MONITOR_REVERSE_SENT on the current MONITOR_PAGE, in the language of
+// LanguageSetting: what the last channel-reverse calibration sent and when,
+// "Last sent 14:05: channel 2 reversed" / "上次发送 14:05：通道 2 反向",
+// "Last sent 14:05: channels 1, 2 and 4 reversed" / "上次发送 14:05：通道
+// 1、2 和 4 反向", "Last sent 14:05: no channel reversed" / "上次发送
+// 14:05：无通道反向"; hidden until one was sent.
+void ShowReverseSent(void);
 
 // Prompt of the countdown for a count in the current language
 // (LanguageSetting 2 English, anything else Chinese): the stick prompt

@@ -1,7 +1,10 @@
 // The calibration and sensor-check records; see state.h.
 #include "calib/state.h"
 
+#include <ctime>
+
 uint16_t CalibCount;
+ReverseSentRecord ReverseSent;
 Sensor1Record Sensor1Check;
 Sensor2Record Sensor2Check;
 uint8_t Week, Hour, Minute, Second;
@@ -12,4 +15,16 @@ void ResetCalibRecords(void)
     Sensor1Check = Sensor1Record{};
     Sensor2Check = Sensor2Record{};
     Week = Hour = Minute = Second = 0;
+    ReverseSent = ReverseSentRecord{};
 }
+
+static int LocalMinuteOfDay(void)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr)
+        return 0;
+    return local.tm_hour * 60 + local.tm_min;
+}
+
+int (*ReverseSentClock)(void) = LocalMinuteOfDay;

@@ -17,6 +17,23 @@ enum {
 // real-time frame whose calibration-running flag is clear, 0 at start.
 extern uint16_t CalibCount;
 
+// What the last channel-reverse calibration sent to the controller, shown
+// beside the reverse boxes (which the controller's acknowledgement clears).
+// All zero at start: nothing sent yet.
+struct ReverseSentRecord {
+    uint8_t sent;          // 1 once a channel-reverse calibration went out
+    uint8_t reverseFlags;  // its flags: bit k-1 set when channel k was reversed
+    uint8_t hour;          // local time its frame was handed to the device
+    uint8_t minute;
+};
+
+extern ReverseSentRecord ReverseSent;
+
+// Minutes since local midnight (0 to 1439); the reverse calibration reads
+// the time only through this, so a test can replace it.  Defaults to the
+// local wall clock.
+extern int (*ReverseSentClock)(void);
+
 enum {
     SENSOR1_LENGTH = 31,  // payload of sensor check 1
     SENSOR2_LENGTH = 22,  // payload of sensor check 2
@@ -45,6 +62,6 @@ extern Sensor1Record Sensor1Check;
 extern Sensor2Record Sensor2Check;
 extern uint8_t Week, Hour, Minute, Second;  // split of timeOfWeek
 
-// Every record above back to zero, its state at start.  For test set-up
-// only.
+// Every record above back to zero, its state at start (ReverseSentClock
+// stays).  For test set-up only.
 void ResetCalibRecords(void);

@@ -249,6 +249,19 @@ double ParaValue(const PageValue &row, const SettingsRecord &record)
     return row.paraScale == 1 ? double(value) : UnscaledValue(value, row.paraScale);
 }
 
+// One line of the message about values brought into range: the row's name
+// and the value it now holds ("Failsafe: Failsafe mode 3").
+void NameBroughtIntoRange(const PageValue &row, uint16_t bits, std::string *changed)
+{
+    char value[64];
+    FormatFieldValue(row, bits, value, sizeof value);
+    if (!changed->empty())
+        *changed += '\n';
+    *changed += LanguageSetting == LANGUAGE_ENGLISH ? row.englishName : row.chineseName;
+    *changed += LanguageSetting == LANGUAGE_ENGLISH ? ": " : "：";
+    *changed += value;
+}
+
 }  // namespace
 
 PageValueSet PageValuesOfRecord(const SettingsRecord &record)
@@ -274,7 +287,10 @@ PageValueSet PageValuesOfRecord(const SettingsRecord &record)
 
 // Steps 3 to 6 of a load, for every source: the selections into ConfigData
 // and onto the buttons, the values into the controls, each brought to its
-// field's resolution and range as a write converts it.
+// field's resolution and range as a write converts it.  A selection beyond
+// the write's 8-bit field is brought into it as the write would send it
+// (its low byte), in Para as in ConfigData.  Returns the settings that had
+// to be brought into range, one line each.
 std::string ShowPageValueSet(const PageValueSet &values)
 {
     std::string changed;
@@ -284,18 +300,14 @@ std::string ShowPageValueSet(const PageValueSet &values)
             continue;
         if (row.kind == VALUE_SELECTION) {
             const double chosen = values.value[k];
-            SetSelection(row, chosen >= 0 && chosen <= 65535 ? unsigned(chosen) : 0u);
+            const unsigned stored = chosen >= 0 && chosen <= 65535 ? unsigned(chosen) : 0u;
+            SetSelection(row, stored & 0xFFu);
+            if (stored > 0xFFu)
+                NameBroughtIntoRange(row, uint16_t(stored & 0xFFu), &changed);
         } else if (row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE) {
             uint16_t bits = 0;
-            if (!ControlToFieldInRange(values.value[k], row.scale, row.fieldKind, &bits)) {
-                char value[32];
-                FormatFieldValue(row, bits, value, sizeof value);
-                if (!changed.empty())
-                    changed += '\n';
-                changed += LanguageSetting == LANGUAGE_ENGLISH ? row.englishName : row.chineseName;
-                changed += LanguageSetting == LANGUAGE_ENGLISH ? ": " : "：";
-                changed += value;
-            }
+            if (!ControlToFieldInRange(values.value[k], row.scale, row.fieldKind, &bits))
+                NameBroughtIntoRange(row, bits, &changed);
             ShowNumericExactly(*row.page, row.control,
                                FieldToControl(bits, row.scale, row.fieldKind));
         } else if (row.kind == VALUE_INFO) {

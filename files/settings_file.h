@@ -28,9 +28,14 @@
 // or read brings MSG_SETTINGS_UNREADABLE, one shorter than 272 bytes
 // MSG_SETTINGS_TOO_SHORT, and in both cases nothing changes, neither Para
 // nor ConfigData nor any control.  Otherwise the file becomes Para, the
-// three selections go into ConfigData (low byte) and, when in range, onto
-// their buttons, and the values go into the controls of BASIC_PAGE and
-// GAIN_PAGE without running their callbacks.  A good load shows nothing.
+// three selections go into ConfigData and onto their buttons (a value no
+// button stands for lights none and is named beside its group), and the
+// values go into the controls of BASIC_PAGE and GAIN_PAGE without running
+// their callbacks, each brought to its field's resolution and range as a
+// write converts it; a selection beyond its 8-bit field keeps its low byte
+// in Para too.  A load that brought anything into range says which in one
+// message (MSG_SETTINGS_BROUGHT_INTO_RANGE); any other good load shows
+// nothing.
 //
 // A load, a text of settings and a configuration from the history all come
 // onto the pages by one path, ShowPageValueSet.

@@ -15,7 +15,8 @@
 //     payload the program sends (requests 2/3/5, calibrations 1/4/6 and 5
 //     with its flags, a 38-byte configuration write whose selections are
 //     never 0, the restart 00 00);
-//   - CalibFlag holds 0 or one of the codes the send timer serves;
+//   - CalibFlag holds 0 or one of the codes the send timer serves, and a
+//     send tick that finds it held sends nothing of it;
 //   - CalibCount and MONITOR_CALIB_COUNTDOWN stay within 0 to 30;
 //   - every message shown is one of the program's messages, in the
 //     language of the panels;
@@ -23,7 +24,8 @@
 //     first receive tick after the unplug, which closes the link; none when
 //     the operator closed the link first, and never one without an unplug;
 //   - a good save stores exactly Para; a good load of a whole file makes
-//     Para exactly the file;
+//     Para exactly the file (its selections brought into their 8-bit
+//     fields);
 //   - the history lists its entries newest first; an entry loaded into the
 //     pages (from the history or through its text) makes the pages stand
 //     for exactly its settings (a selection of 0 for its default), and two
@@ -315,7 +317,19 @@ void TickReceive(Script &)
 
 void TickSend(Script &)
 {
+    // A held command goes out only after Send: a tick that finds one held
+    // sends nothing of the slot's (sensor requests may go out).
+    const bool held = CalibHeld == 1;
+    const size_t before = SimWrittenReports().size();
     UiTestTick(MAIN_PANEL, SEND_TIMER);
+    const auto &written = SimWrittenReports();
+    for (size_t k = before; held && k < written.size(); ++k) {
+        const std::vector<uint8_t> &r = written[k];
+        const uint16_t command = r.size() > 7 ? GetU16(&r[3]) : 0;
+        if (command == COMMAND_CALIBRATION || command == COMMAND_CONFIG ||
+            (command == COMMAND_REQUEST && r.size() > 7 && r[7] == 5))
+            Fail("a held command went out without Send");
+    }
 }
 
 void TickCalibration(Script &)
@@ -347,6 +361,7 @@ void ToggleConnection(Script &)
 void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
 void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
 void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
+void PressSendHeld(Script &) { UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON); }
 void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
 
 // The answer to the program's next question (the factory reset asks first);
@@ -544,8 +559,15 @@ void Load(Script &)
             Fail("a load that failed changed Para");
         return;
     }
-    const std::vector<uint8_t> a = ReadFile(ScratchFile("a.cfg"), SETTINGS_RECORD_SIZE);
-    const std::vector<uint8_t> b = ReadFile(ScratchFile("b.cfg"), SETTINGS_RECORD_SIZE);
+    // The file as a load keeps it: the two 16-bit selections (failsafe at
+    // 74, airframe at 96) brought into the write's 8-bit field.
+    auto asLoaded = [](std::vector<uint8_t> file) {
+        if (file.size() == SETTINGS_RECORD_SIZE)
+            file[75] = file[97] = 0;
+        return file;
+    };
+    const std::vector<uint8_t> a = asLoaded(ReadFile(ScratchFile("a.cfg"), SETTINGS_RECORD_SIZE));
+    const std::vector<uint8_t> b = asLoaded(ReadFile(ScratchFile("b.cfg"), SETTINGS_RECORD_SIZE));
     const bool fromA = a.size() == SETTINGS_RECORD_SIZE && std::memcmp(a.data(), after, sizeof after) == 0;
     const bool fromB = b.size() == SETTINGS_RECORD_SIZE && std::memcmp(b.data(), after, sizeof after) == 0;
     if (!fromA && !fromB && std::memcmp(before, after, sizeof before) != 0)
@@ -681,6 +703,7 @@ const Action ACTIONS[] = {
     {"save a history entry as text and load it", EntryThroughText},
     {"compare two history entries", CompareEntries},
     {"label, delete or name in the history", LabelOrDeleteEntry},
+    {"press PENDING_SEND_BUTTON", PressSendHeld},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 

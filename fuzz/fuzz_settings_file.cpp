@@ -4,9 +4,10 @@
 // next press of WRITE_BUTTON would send them.
 //
 // Aborts (a finding) when the load does not reach the file through its
-// dialog, when a complete file does not become Para byte for byte or shows
-// any message but the one naming values brought into their range, or when
-// a short one changes Para or shows anything but its one message.
+// dialog, when a complete file does not become Para byte for byte (its two
+// 16-bit selections brought into the write's 8-bit field) or shows any
+// message but the one naming values brought into their range, or when a
+// short one changes Para or shows anything but its one message.
 //
 // Round trip: a complete file loaded and saved again gives the same 272
 // bytes apart from what the save recomputes (the format mark, the spare
@@ -83,6 +84,14 @@ void PutF32(uint8_t *at, float value)
     PutU32(at, bits);
 }
 
+// The file as a load keeps it in Para: the failsafe (74) and airframe (96)
+// selections brought into the write's 8-bit field, their high bytes 0.
+void AsLoaded(uint8_t record[SETTINGS_RECORD_SIZE])
+{
+    record[75] = 0;
+    record[97] = 0;
+}
+
 void CheckRoundTrip(const uint8_t *file, const std::vector<uint8_t> &saved)
 {
     // The values the pages show: low and landing voltage, the attitude gain
@@ -91,6 +100,7 @@ void CheckRoundTrip(const uint8_t *file, const std::vector<uint8_t> &saved)
     static const int VALUE_BYTES[][2] = {{4, 8}, {40, 12}, {52, 8}, {76, 2}, {80, 16}, {228, 8}};
     uint8_t expected[SETTINGS_RECORD_SIZE];
     std::memcpy(expected, file, sizeof expected);
+    AsLoaded(expected);
     bool compare[SETTINGS_RECORD_SIZE];
     for (bool &c : compare)
         c = true;
@@ -147,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size >= SETTINGS_RECORD_SIZE) {
         if (!UiTestPopups().empty() && !BroughtIntoRange(UiTestPopups()))
             Fail("a complete settings file brought a message other than the range message");
-        if (std::memcmp(after, data, SETTINGS_RECORD_SIZE) != 0)
+        uint8_t loaded[SETTINGS_RECORD_SIZE];
+        std::memcpy(loaded, data, sizeof loaded);
+        AsLoaded(loaded);
+        if (std::memcmp(after, loaded, SETTINGS_RECORD_SIZE) != 0)
             Fail("a complete settings file did not become Para byte for byte");
     } else {
         if (UiTestPopups().size() != 1)

@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/sensor.h"
+#include "link/pending.h"
 #include "link/state.h"
 #include "monitor/livetimer.h"
 #include "monitor/realtime.h"
@@ -60,6 +61,7 @@ void Disconnect(int mainPanel)
     ShowLinkDown(mainPanel);
     MonitorLinkClosed();  // a recording ends with the link
     ForgetControllerConfig();  // another controller may be plugged in next
+    HoldPendingCommand();      // and must not receive what waited for this one
 }
 
 void ShowLinkDown(int mainPanel)

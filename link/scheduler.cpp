@@ -2,6 +2,7 @@
 // scheduler.h.
 #include "link/scheduler.h"
 
+#include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/calibration.h"
 #include "link/frame.h"
@@ -72,18 +73,22 @@ static bool MonitorPageActive(void)
 
 static void SendPendingCommand(void)
 {
+    if (CalibHeld == 1)
+        return;  // waits for PENDING_SEND_BUTTON
     for (const PendingCommand &pending : PENDING_COMMANDS) {
         if (pending.code == CalibFlag) {
             // Cleared first, so a sender that sets a new code keeps it.
             CalibFlag = 0;
             FrameWriteFailed = 0;
             pending.send();
-            // A frame the device refused never reached the controller: the
-            // cable is gone and the receive loop's next read will say so.
-            // The command waits for the next connection, as it does when
-            // the receive loop notices first.
-            if (FrameWriteFailed == 1 && CalibFlag == 0)
+            // A frame the device refused (or took in part) never reached
+            // the controller: the cable is gone and the receive loop's next
+            // read will say so.  The command is held, as it is when the
+            // receive loop notices first.
+            if (FrameWriteFailed == 1 && CalibFlag == 0) {
                 CalibFlag = pending.code;
+                HoldPendingCommand();
+            }
             ShowPendingCommand();
             return;
         }
@@ -105,6 +110,10 @@ int SendTimer(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
+    // The timer runs only while the link is open: from its first tick on,
+    // a held command's Send button can be pressed.
+    if (CalibHeld == 1)
+        ShowPendingCommand();
     if (MonitorPageActive())
         SendPendingCommand();
     else if (sensorCheckEnable == 1)
@@ -150,9 +159,22 @@ int CancelPendingCommand(int, int, int event, void *, int, int)
     return 0;
 }
 
+int SendHeldCommand(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT || Com.connected != 1 || CalibHeld != 1)
+        return 0;
+    CalibHeld = 0;
+    ShowPendingCommand();
+    return 0;
+}
+
 int ResetSystem(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
+    if (event != EVENT_COMMIT)
+        return 0;
+    // While disconnected there is nothing to restart and nothing is sent,
+    // so nothing is asked either.
+    if (Com.connected == 1 && AskQuestion(MSG_RESTART_CONFIRM) == 1)
         Send_Reset();
     return 0;
 }

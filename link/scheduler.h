@@ -2,9 +2,11 @@
 //
 // While MONITOR_PAGE is the active page of CONFIG_TABS, the buttons that ask
 // for a command leave its code in CalibFlag and SEND_TIMER's tick sends it,
-// one command per tick.  On the other pages the configuration read and write
-// go out at once and, in sensor-check mode, each tick requests one of the
-// two sensor-check records in turn.  The restart always goes out at once.
+// one command per tick.  A command that waits when the link closes is held
+// and goes out only after the pilot presses Send (pending.h).  On the other
+// pages the configuration read and write go out at once and, in
+// sensor-check mode, each tick requests one of the two sensor-check records
+// in turn.  The restart goes out at once, once the pilot has confirmed it.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +23,29 @@ void Send_Reset(void);        // command 6, payload 00 00
 
 // Callbacks, each acting on one event kind and returning 0:
 //   SendTimer        SEND_TIMER tick.  MONITOR_PAGE active: a pending code
-//                    1, 4, 5, 6, 7 or 8 is cleared, then its sender called;
-//                    when the device refuses the frame (FrameWriteFailed)
-//                    the code is pending again for the next connection.
+//                    1, 4, 5, 6, 7 or 8 that is not held (CalibHeld) is
+//                    cleared, then its sender called; when the device
+//                    refuses the frame (FrameWriteFailed) the code is
+//                    pending again, held.  A held code is never sent; its
+//                    Send button is shown undimmed from the first tick.
 //                    Another page in sensor-check mode: Req_Sensor1Check and
 //                    Req_Sensor2Check by turns (the turn is kept across
 //                    leaving and entering the mode); CalibFlag stays pending.
-//   ReadConfigData   READ_BUTTON commit: CalibFlag 7 on MONITOR_PAGE, else
-//                    Req_ConfigData at once.
-//   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE, else
-//                    Send_Config at once.
+//   ReadConfigData   READ_BUTTON commit: CalibFlag 7 on MONITOR_PAGE (held
+//                    while the link is off), else Req_ConfigData at once
+//                    (nothing while the link is off).
+//   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE (held
+//                    while the link is off), else Send_Config at once.
 //   VerifyConfigData VERIFY_BUTTON commit: StartVerify, then Req_ConfigData
 //                    at once on any page (the reply goes to the comparison).
 //   CancelPendingCommand  PENDING_CANCEL_BUTTON commit: CalibFlag emptied.
-//   ResetSystem      RESET_BUTTON commit: Send_Reset at once, CalibFlag kept.
+//   SendHeldCommand  PENDING_SEND_BUTTON commit while connected: the held
+//                    command waits as an ordinary one again and goes out on
+//                    the next tick with MONITOR_PAGE active.
+//   ResetSystem      RESET_BUTTON commit while connected: the question
+//                    MSG_RESTART_CONFIRM, and after Yes Send_Reset at once,
+//                    CalibFlag kept; No (or a closed box) sends nothing.
+//                    While disconnected nothing is asked or sent.
 //   CheckSensor      CHECK_SENSOR_BUTTON commit: CONFIG_TABS hidden,
 //                    SENSOR_TABS shown, sensorCheckEnable 1.
 //   ExitSensorCheck  EXIT_SENSOR_BUTTON commit: SENSOR_TABS hidden,
@@ -44,6 +55,7 @@ ROTORDESK_CALLBACK(ReadConfigData);
 ROTORDESK_CALLBACK(SendConfigData);
 ROTORDESK_CALLBACK(VerifyConfigData);
 ROTORDESK_CALLBACK(CancelPendingCommand);
+ROTORDESK_CALLBACK(SendHeldCommand);
 ROTORDESK_CALLBACK(ResetSystem);
 ROTORDESK_CALLBACK(CheckSensor);
 ROTORDESK_CALLBACK(ExitSensorCheck);

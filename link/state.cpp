@@ -9,6 +9,7 @@ uint8_t TxBuffer[256];
 uint8_t FrameWriteFailed;
 hid_device *handle;
 uint8_t CalibFlag;
+uint8_t CalibHeld;
 uint8_t sensorCheckEnable;
 SchedulerRecord Scheduler;
 LinkStatsRecord LinkStats;
@@ -28,6 +29,7 @@ void ResetLinkRecords(void)
     FrameWriteFailed = 0;
     handle = nullptr;
     CalibFlag = 0;
+    CalibHeld = 0;
     sensorCheckEnable = 0;
     Scheduler = SchedulerRecord{};
     LinkStats = LinkStatsRecord{};

@@ -45,9 +45,18 @@ extern hid_device *handle;
 // active; 0 nothing pending.  Setting it replaces whatever was pending.
 //   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre,
 //   7 configuration request, 8 configuration write.
-// It survives disconnecting and a language switch; any other value is left
-// alone by the send timer.
+// It survives disconnecting and a language switch, held (CalibHeld); any
+// other value is left alone by the send timer.
 extern uint8_t CalibFlag;
+
+// 1 while the command in CalibFlag is held: the link closed before it was
+// sent (switched off, controller lost, language switch), it was pressed
+// while the link was off, or the device refused its frame.  The send timer
+// leaves a held command alone, so that it never goes to whatever
+// controller is connected next; only PENDING_SEND_BUTTON makes it an
+// ordinary waiting command again, and a new command replaces it.  0 while
+// nothing is held; survives a language switch.
+extern uint8_t CalibHeld;
 
 // 1 in sensor-check mode (SENSOR_TABS shown, the two sensor requests sent
 // by turns), else 0.
@@ -88,8 +97,8 @@ extern LinkStatsRecord LinkStats;
 extern int64_t (*LinkStatsClock)(void);
 
 // Every record above back to its state at start: not connected, no device,
-// nothing pending, sensor check off, the sensor alternation at check 1, the
-// statistics empty (LinkStatsClock stays).  For test set-up only; the
-// program never calls it (a disconnect keeps the pending command and the
-// sensor alternation).
+// nothing pending or held, sensor check off, the sensor alternation at
+// check 1, the statistics empty (LinkStatsClock stays).  For test set-up
+// only; the program never calls it (a disconnect keeps the pending command,
+// held, and the sensor alternation).
 void ResetLinkRecords(void);

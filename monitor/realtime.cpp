@@ -304,6 +304,7 @@ void ShowMonitorStatusInLanguage(void)
     else if (const CalibStatusRow *last =
                  Monitor.hasLastStatus ? FindStatusRow(Monitor.lastStatus) : nullptr)
         SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_STATUS, InLanguage(*last));
+    ShowCalibProgress(MONITOR_PAGE, RealTimeData);
 }
 
 void RealTimeFrame(void)

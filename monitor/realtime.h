@@ -87,5 +87,7 @@ void ShowMonitorNotLive(void);
 
 // Writes the status text the last frames left (the locked text, or the
 // last status any frame carried) in the language of LanguageSetting into
-// MONITOR_CALIB_STATUS; with no such frame yet it leaves the display.
+// MONITOR_CALIB_STATUS, with no such frame yet leaving the display, and the
+// calibration's state and instruction beside it (MONITOR_CALIB_STATE,
+// MONITOR_CALIB_HINT: "Finished" / "已完成") as that frame left them.
 void ShowMonitorStatusInLanguage(void);

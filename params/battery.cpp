@@ -49,3 +49,13 @@ void SetVoltageLimitsHoldingValue(int control, VoltageLimits limits)
     GetCtrlVal(BASIC_PAGE, control, &held);
     SetVoltageLimits(control, {std::max(limits.maximum, held), std::min(limits.minimum, held)});
 }
+
+void ShowBatteryType(unsigned type)
+{
+    SetCtrlVal(BASIC_PAGE, BASIC_BATTERY_TYPE, int(type <= BATTERY_TYPE_COUNT ? type : 0));
+    if (type < 1 || type > BATTERY_TYPE_COUNT)
+        return;
+    const BatteryPreset &preset = BATTERY_PRESETS[type - 1];
+    SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, {preset.maximum, preset.minimum});
+    SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, {preset.maximum, preset.minimum});
+}

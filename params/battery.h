@@ -43,3 +43,10 @@ VoltageLimits GetVoltageLimits(int control);
 // Sets `limits` on `control`, each stretched as far as needed to take in
 // the value the numeric holds, so that the value stays exactly as it is.
 void SetVoltageLimitsHoldingValue(int control, VoltageLimits limits);
+
+// The battery-type step of a reply and a factory reset, for the type their
+// lowVoltage gives (BatteryTypeOfReply): BASIC_BATTERY_TYPE shows `type`
+// and, for 1 to 5, both voltage numerics take its limits, each stretched
+// as far as needed to hold the value it shows.  Type 0 shows no type
+// ("Choose…") and leaves the limits.  Runs no callback.
+void ShowBatteryType(unsigned type);

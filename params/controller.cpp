@@ -7,6 +7,7 @@
 #include "files/history.h"
 #include "link/frame.h"
 #include "link/state.h"
+#include "params/checks.h"
 #include "params/pagevalues.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -58,17 +59,6 @@ const StatusTexts &Texts()
 bool Compared(const PageValue &row)
 {
     return row.kind == VALUE_SELECTION || row.kind == VALUE_NUMERIC || row.kind == VALUE_WHOLE;
-}
-
-// What a write would send for the row now: the selection (its default when
-// nothing is chosen) or the numeric's value converted to its field.
-uint16_t PageFieldBits(const PageValue &row)
-{
-    if (row.kind == VALUE_SELECTION)
-        return uint16_t(SelectionOrDefault(row, ConfigFieldBits(row, ConfigData)));
-    float shown = 0;
-    GetCtrlVal(*row.page, row.control, &shown);
-    return ControlToField(shown, row.scale, row.fieldKind);
 }
 
 void MarkRow(const PageValue &row, const char *text)
@@ -175,7 +165,11 @@ int ShowControllerDifferences(void)
         std::snprintf(status, sizeof status, "%s", count == 0 ? Texts().none : Texts().one);
     else
         std::snprintf(status, sizeof status, Texts().many, count);
-    SetCtrlVal(MAIN_PANEL, CONFIG_DIFF_STATUS, status);
+    // What the pages contradict in themselves follows on its own line.
+    std::string line = status;
+    if (const std::string contradictions = ShowContradictions(); !contradictions.empty())
+        line += "\n" + contradictions;
+    SetCtrlVal(MAIN_PANEL, CONFIG_DIFF_STATUS, line.c_str());
     return ControllerState.known == 1 ? count : 0;
 }
 

@@ -51,7 +51,10 @@ int ListDifferences(const ConfigRecord &controller, std::string *lines);
 // Marks every page control whose value differs from the known
 // configuration (tool tip and accessible description "Controller: 14.90 V"
 // / "飞控：14.90 V"), takes the marks off the others and writes the count
-// into CONFIG_DIFF_STATUS.  Returns the count, 0 when nothing is known.
+// into CONFIG_DIFF_STATUS, with a second line when the pages contradict
+// themselves (ShowContradictions, which also shows each contradiction
+// beside its values).  Every path that changes a page value ends here.
+// Returns the count, 0 when nothing is known.
 int ShowControllerDifferences(void);
 
 // The command-5 reply of a Verify (payload at Com.rxReport + 6, at least

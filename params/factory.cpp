@@ -8,6 +8,7 @@
 #include "files/history.h"
 #include "files/para.h"
 #include "link/state.h"
+#include "params/battery.h"
 #include "params/config.h"
 #include "params/pages.h"
 #include "params/pagevalues.h"
@@ -66,10 +67,12 @@ int ResumeFactory(int, int, int event, void *, int, int)
     FillMixerRows(&Para, Para.airframeType);
     std::memcpy(ConfigData.opaqueBytes, FACTORY_OPAQUE_BYTES, sizeof FACTORY_OPAQUE_BYTES);
 
-    // The battery type stays as it is; a voltage limit that excludes a
-    // factory voltage widens just enough to hold it, so that the page shows
-    // what the controller is sent.
+    // A voltage limit that excludes a factory voltage widens just enough to
+    // hold it, so that the page shows what the controller is sent; then the
+    // battery type follows the factory voltages as it follows a reply's, so
+    // the selector never claims a type whose window the voltages lie outside.
     ShowConfigOnPages(0);
+    ShowBatteryType(BatteryTypeOfReply(ConfigData.lowVoltage));
     SendConfigWrite();
     NotePagesTakenOver();
     if (Com.connected == 1)

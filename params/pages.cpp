@@ -54,23 +54,46 @@ void ShowConfigOnPages(int withInfo)
     ShowControllerDifferences();
 }
 
+namespace {
+
+// A whole-number numeric's typed decimal goes to the nearest whole number,
+// which the write then sends as it is shown.
+void RoundWholeNumber(const PageValue &row)
+{
+    if (row.kind != VALUE_WHOLE)
+        return;
+    float shown = 0;
+    GetCtrlVal(*row.page, row.control, &shown);
+    if (std::isfinite(shown))
+        SetCtrlVal(*row.page, row.control, std::round(double(shown)));
+}
+
+}  // namespace
+
 int EditConfigNumeric(int control)
 {
     const PageValue *row = FindPageValue(control);
     if (row == nullptr || !IsNumeric(*row))
         return -1;
-    if (row->kind == VALUE_WHOLE) {
-        // A typed decimal goes to the nearest whole number, which the write
-        // then sends as it is shown.
-        float shown = 0;
-        GetCtrlVal(*row->page, control, &shown);
-        if (std::isfinite(shown))
-            SetCtrlVal(*row->page, control, std::round(double(shown)));
-    }
+    RoundWholeNumber(*row);
     TakeField(*row);
     ShowField(*row);
     ShowControllerDifferences();
     return 0;
+}
+
+void ShowNumericsAtFieldResolution(void)
+{
+    for (const PageValue &row : PAGE_VALUES) {
+        if (!IsNumeric(row))
+            continue;
+        RoundWholeNumber(row);
+        float shown = 0;
+        GetCtrlVal(*row.page, row.control, &shown);
+        ShowNumericExactly(*row.page, row.control,
+                           FieldToControl(ControlToField(shown, row.scale, row.fieldKind),
+                                          row.scale, row.fieldKind));
+    }
 }
 
 void Send_Config(void)

@@ -19,6 +19,13 @@ void ShowConfigOnPages(int withInfo);
 // Returns 0, or -1 (nothing changed) for any other control.
 int EditConfigNumeric(int control);
 
+// Brings every numeric of the pages to the resolution of its field, as its
+// editor would (whole numbers rounded first, then ControlToField and back),
+// without storing anything: for values that reached the pages without
+// passing their editor, such as an entry whose commit could no longer be
+// delivered because its panel was replaced.  Writes no record.
+void ShowNumericsAtFieldResolution(void);
+
 // Takes the pages' values into ConfigData and sends the configuration
 // write (command 5, 38 bytes):
 //   1. failsafeMode 0 becomes 1, receiverType 0 becomes 2, airframeType 0

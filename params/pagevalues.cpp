@@ -17,54 +17,109 @@
 // the order in which a reply fills the pages.
 // Declared with PAGE_VALUE_COUNT rows: a row more or less does not compile.
 const PageValue PAGE_VALUES[] = {
-    {VALUE_SELECTION, &BASIC_PAGE, BASIC_AIRFRAME_1, 8, "Airframe", "机架类型", "",
-     CONFIG_AT(airframeType), FIELD_U8, 1, PARA_AT(airframeType), PARA_U16, 1, 1, 1},
-    {VALUE_SELECTION, &BASIC_PAGE, BASIC_RECEIVER_1, 4, "Receiver", "接收机", "",
-     CONFIG_AT(receiverType), FIELD_U8, 1, PARA_AT(receiverType), PARA_U8, 1, 3, 2},
-    {VALUE_SELECTION, &BASIC_PAGE, BASIC_FAILSAFE_1, 4, "Failsafe", "失控保护", "",
-     CONFIG_AT(failsafeMode), FIELD_U8, 1, PARA_AT(failsafeMode), PARA_U16, 1, 1, 1},
+    {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_AIRFRAME_1, .count = 8,
+     .englishName = "Airframe", .chineseName = "机架类型",
+     .configOffset = CONFIG_AT(airframeType), .fieldKind = FIELD_U8,
+     .paraOffset = PARA_AT(airframeType), .paraKind = PARA_U16,
+     .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_AIRFRAME_OTHER,
+     .englishOther = "Airframe %u — not one of these", .chineseOther = "机型 %u — 不在上列之中"},
+    {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_RECEIVER_1, .count = 4,
+     .englishName = "Receiver", .chineseName = "接收机",
+     .configOffset = CONFIG_AT(receiverType), .fieldKind = FIELD_U8,
+     .paraOffset = PARA_AT(receiverType), .paraKind = PARA_U8,
+     .factory = 3, .unchosenDefault = 2, .otherDisplay = BASIC_RECEIVER_OTHER,
+     .englishOther = "Receiver %u — not one of these", .chineseOther = "接收机 %u — 不在上列之中"},
+    {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_FAILSAFE_1, .count = 4,
+     .englishName = "Failsafe", .chineseName = "失控保护",
+     .configOffset = CONFIG_AT(failsafeMode), .fieldKind = FIELD_U8,
+     .paraOffset = PARA_AT(failsafeMode), .paraKind = PARA_U16,
+     .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_FAILSAFE_OTHER,
+     .englishOther = "Failsafe %u — not one of these", .chineseOther = "失控保护 %u — 不在上列之中"},
     // Voltages are kept in hundredths on the wire and in tenths in a file.
-    {VALUE_NUMERIC, &BASIC_PAGE, BASIC_LOW_VOLTAGE, 0, "Low-battery warning", "低电压报警", "V",
-     CONFIG_AT(lowVoltage), FIELD_U16, 100, PARA_AT(lowVoltage), PARA_F32, 10, 10.91, 0},
-    {VALUE_NUMERIC, &BASIC_PAGE, BASIC_LANDING_VOLTAGE, 0, "Auto-landing voltage", "自动降落电压",
-     "V", CONFIG_AT(landingVoltage), FIELD_U16, 100, PARA_AT(landingVoltage), PARA_F32, 10, 10.8,
-     0},
-    {VALUE_WHOLE, &BASIC_PAGE, BASIC_BYTE_SETTING, 0, "Setting", "设定值", "",
-     CONFIG_AT(byteSetting), FIELD_U8, 1, PARA_AT(byteSetting), PARA_U16, 1, 15, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_ATTITUDE, 0, "Attitude gain", "姿态感度", "",
-     CONFIG_AT(attitudeGain), FIELD_S16, 100, PARA_AT(attitudeGain), PARA_F32_TRIPLE, 1, 1.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_HEIGHT, 0, "Height gain", "高度感度", "",
-     CONFIG_AT(heightGain), FIELD_S16, 100, PARA_AT(heightGain), PARA_F32, 1, 1.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_GPS, 0, "GPS gain", "GPS感度", "", CONFIG_AT(gpsGain),
-     FIELD_S16, 100, PARA_AT(gpsGain), PARA_F32, 1, 1.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_LEVEL_VELOCITY, 0, "Horizontal velocity", "水平速度", "",
-     CONFIG_AT(levelVelocity), FIELD_S16, 10, PARA_AT(levelVelocity), PARA_F32, 1, 6.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_VERTICAL_VELOCITY, 0, "Vertical velocity", "垂直速度", "",
-     CONFIG_AT(verticalVelocity), FIELD_S16, 10, PARA_AT(verticalVelocity), PARA_F32, 1, 4.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_GIMBAL_ROLL, 0, "Gimbal roll", "云台横滚", "",
-     CONFIG_AT(gimbalRollGain), FIELD_S16, 100, PARA_AT(gimbalRollGain), PARA_F32, 1, 1.0, 0},
-    {VALUE_NUMERIC, &GAIN_PAGE, GAIN_GIMBAL_PITCH, 0, "Gimbal pitch", "云台俯仰", "",
-     CONFIG_AT(gimbalPitchGain), FIELD_S16, 100, PARA_AT(gimbalPitchGain), PARA_F32, 1, 1.0, 0},
-    {VALUE_WHOLE, &GAIN_PAGE, GAIN_SETTING_A, 0, "Setting A", "设定值 A", "",
-     CONFIG_AT(gainSettingA), FIELD_S16, 1, PARA_AT(gainSettingA), PARA_F32, 1, 0, 0},
-    {VALUE_WHOLE, &GAIN_PAGE, GAIN_SETTING_B, 0, "Setting B", "设定值 B", "",
-     CONFIG_AT(gainSettingB), FIELD_S16, 1, PARA_AT(gainSettingB), PARA_F32, 1, 0, 0},
+    {.kind = VALUE_NUMERIC, .page = &BASIC_PAGE, .control = BASIC_LOW_VOLTAGE,
+     .englishName = "Low-battery warning", .chineseName = "低电压报警", .unit = "V",
+     .configOffset = CONFIG_AT(lowVoltage), .fieldKind = FIELD_U16, .scale = 100,
+     .paraOffset = PARA_AT(lowVoltage), .paraKind = PARA_F32, .paraScale = 10,
+     .factory = 10.91},
+    {.kind = VALUE_NUMERIC, .page = &BASIC_PAGE, .control = BASIC_LANDING_VOLTAGE,
+     .englishName = "Auto-landing voltage", .chineseName = "自动降落电压", .unit = "V",
+     .configOffset = CONFIG_AT(landingVoltage), .fieldKind = FIELD_U16, .scale = 100,
+     .paraOffset = PARA_AT(landingVoltage), .paraKind = PARA_F32, .paraScale = 10,
+     .factory = 10.8},
+    {.kind = VALUE_WHOLE, .page = &BASIC_PAGE, .control = BASIC_BYTE_SETTING,
+     .englishName = "Setting", .chineseName = "设定值",
+     .configOffset = CONFIG_AT(byteSetting), .fieldKind = FIELD_U8, .scale = 1,
+     .paraOffset = PARA_AT(byteSetting), .paraKind = PARA_U16,
+     .factory = 15},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_ATTITUDE,
+     .englishName = "Attitude gain", .chineseName = "姿态感度",
+     .configOffset = CONFIG_AT(attitudeGain), .fieldKind = FIELD_S16, .scale = 100,
+     .paraOffset = PARA_AT(attitudeGain), .paraKind = PARA_F32_TRIPLE,
+     .factory = 1.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_HEIGHT,
+     .englishName = "Height gain", .chineseName = "高度感度",
+     .configOffset = CONFIG_AT(heightGain), .fieldKind = FIELD_S16, .scale = 100,
+     .paraOffset = PARA_AT(heightGain), .paraKind = PARA_F32,
+     .factory = 1.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GPS,
+     .englishName = "GPS gain", .chineseName = "GPS感度",
+     .configOffset = CONFIG_AT(gpsGain), .fieldKind = FIELD_S16, .scale = 100,
+     .paraOffset = PARA_AT(gpsGain), .paraKind = PARA_F32,
+     .factory = 1.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_LEVEL_VELOCITY,
+     .englishName = "Horizontal velocity", .chineseName = "水平速度",
+     .configOffset = CONFIG_AT(levelVelocity), .fieldKind = FIELD_S16, .scale = 10,
+     .paraOffset = PARA_AT(levelVelocity), .paraKind = PARA_F32,
+     .factory = 6.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_VERTICAL_VELOCITY,
+     .englishName = "Vertical velocity", .chineseName = "垂直速度",
+     .configOffset = CONFIG_AT(verticalVelocity), .fieldKind = FIELD_S16, .scale = 10,
+     .paraOffset = PARA_AT(verticalVelocity), .paraKind = PARA_F32,
+     .factory = 4.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GIMBAL_ROLL,
+     .englishName = "Gimbal roll", .chineseName = "云台横滚",
+     .configOffset = CONFIG_AT(gimbalRollGain), .fieldKind = FIELD_S16, .scale = 100,
+     .paraOffset = PARA_AT(gimbalRollGain), .paraKind = PARA_F32,
+     .factory = 1.0},
+    {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GIMBAL_PITCH,
+     .englishName = "Gimbal pitch", .chineseName = "云台俯仰",
+     .configOffset = CONFIG_AT(gimbalPitchGain), .fieldKind = FIELD_S16, .scale = 100,
+     .paraOffset = PARA_AT(gimbalPitchGain), .paraKind = PARA_F32,
+     .factory = 1.0},
+    {.kind = VALUE_WHOLE, .page = &GAIN_PAGE, .control = GAIN_SETTING_A,
+     .englishName = "Setting A", .chineseName = "设定值 A",
+     .configOffset = CONFIG_AT(gainSettingA), .fieldKind = FIELD_S16, .scale = 1,
+     .paraOffset = PARA_AT(gainSettingA), .paraKind = PARA_F32,
+     .factory = 0},
+    {.kind = VALUE_WHOLE, .page = &GAIN_PAGE, .control = GAIN_SETTING_B,
+     .englishName = "Setting B", .chineseName = "设定值 B",
+     .configOffset = CONFIG_AT(gainSettingB), .fieldKind = FIELD_S16, .scale = 1,
+     .paraOffset = PARA_AT(gainSettingB), .paraKind = PARA_F32,
+     .factory = 0},
     // The controller's own values: shown after a reply or a load only.
-    {VALUE_INFO, &GAIN_PAGE, GAIN_INFO_1, 0, "Value 1", "数值 1", "", CONFIG_AT(infoValue1),
-     FIELD_U16, 1, PARA_AT(infoValue1), PARA_I32, 1, 0, 0},
-    {VALUE_INFO, &GAIN_PAGE, GAIN_INFO_2, 0, "Value 2", "数值 2", "", CONFIG_AT(infoValue2),
-     FIELD_U16, 1, PARA_AT(infoValue2), PARA_I32, 1, 0, 0},
-    {VALUE_INFO, &GAIN_PAGE, GAIN_INFO_3, 0, "Value 3", "数值 3", "", CONFIG_AT(infoValue3),
-     FIELD_U16, 1, PARA_AT(infoValue3), PARA_I32, 1, 0, 0},
-    {VALUE_INFO, &GAIN_PAGE, GAIN_INFO_4, 0, "Value 4", "数值 4", "", CONFIG_AT(infoValue4),
-     FIELD_U16, 1, PARA_AT(infoValue4), PARA_I32, 1, 0, 0},
-    // The record's fixed fields.
-    {VALUE_CONSTANT, nullptr, CONTROL_NONE, 0, "", "", "", 0, FIELD_U8, 1, PARA_AT(formatMark),
-     PARA_U8, 1, SETTINGS_FORMAT_MARK, 0},
-    {VALUE_CONSTANT, nullptr, CONTROL_NONE, 0, "", "", "", 0, FIELD_U8, 1, PARA_AT(spareFloats),
-     PARA_F32_SEVEN, 1, 0.0, 0},
-    {VALUE_CONSTANT, nullptr, CONTROL_NONE, 0, "", "", "", 0, FIELD_U8, 1, PARA_AT(gimbalSpare),
-     PARA_F32, 1, 1.0, 0},
+    {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_1,
+     .englishName = "Value 1", .chineseName = "数值 1",
+     .configOffset = CONFIG_AT(infoValue1), .fieldKind = FIELD_U16,
+     .paraOffset = PARA_AT(infoValue1), .paraKind = PARA_I32},
+    {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_2,
+     .englishName = "Value 2", .chineseName = "数值 2",
+     .configOffset = CONFIG_AT(infoValue2), .fieldKind = FIELD_U16,
+     .paraOffset = PARA_AT(infoValue2), .paraKind = PARA_I32},
+    {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_3,
+     .englishName = "Value 3", .chineseName = "数值 3",
+     .configOffset = CONFIG_AT(infoValue3), .fieldKind = FIELD_U16,
+     .paraOffset = PARA_AT(infoValue3), .paraKind = PARA_I32},
+    {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_4,
+     .englishName = "Value 4", .chineseName = "数值 4",
+     .configOffset = CONFIG_AT(infoValue4), .fieldKind = FIELD_U16,
+     .paraOffset = PARA_AT(infoValue4), .paraKind = PARA_I32},
+    // The record's fixed fields: no control, no ConfigData field.
+    {.kind = VALUE_CONSTANT, .paraOffset = PARA_AT(formatMark), .paraKind = PARA_U8,
+     .factory = SETTINGS_FORMAT_MARK},
+    {.kind = VALUE_CONSTANT, .paraOffset = PARA_AT(spareFloats), .paraKind = PARA_F32_SEVEN,
+     .factory = 0.0},
+    {.kind = VALUE_CONSTANT, .paraOffset = PARA_AT(gimbalSpare), .paraKind = PARA_F32,
+     .factory = 1.0},
 };
 
 
@@ -101,6 +156,15 @@ void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *con
     }
 }
 
+uint16_t PageFieldBits(const PageValue &row)
+{
+    if (row.kind == VALUE_SELECTION)
+        return uint16_t(SelectionOrDefault(row, ConfigFieldBits(row, ConfigData)));
+    float shown = 0;
+    GetCtrlVal(*row.page, row.control, &shown);
+    return ControlToField(shown, row.scale, row.fieldKind);
+}
+
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen)
 {
     return chosen == 0 ? row.unchosenDefault : chosen;
@@ -108,10 +172,28 @@ unsigned SelectionOrDefault(const PageValue &row, unsigned chosen)
 
 void ShowSelection(int firstButton, int count, unsigned chosen)
 {
-    if (chosen < 1 || chosen > unsigned(count))
-        return;
     for (int number = 1; number <= count; ++number)
-        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, number == int(chosen) ? 1 : 0);
+        SetCtrlVal(BASIC_PAGE, firstButton + number - 1, unsigned(number) == chosen ? 1 : 0);
+}
+
+void ShowSelectionLine(const PageValue &row)
+{
+    const unsigned held = ConfigFieldBits(row, ConfigData);
+    const bool other = held > unsigned(row.count);
+    char text[96] = "";
+    if (other)
+        std::snprintf(text, sizeof text,
+                      LanguageSetting == LANGUAGE_ENGLISH ? row.englishOther : row.chineseOther,
+                      held);
+    SetCtrlVal(*row.page, row.otherDisplay, text);
+    SetCtrlAttribute(*row.page, row.otherDisplay, ATTR_VISIBLE, other ? 1 : 0);
+}
+
+void ShowSelectionLines(void)
+{
+    for (const PageValue &row : PAGE_VALUES)
+        if (row.kind == VALUE_SELECTION)
+            ShowSelectionLine(row);
 }
 
 void SetSelection(const PageValue &row, unsigned chosen)
@@ -122,7 +204,8 @@ void SetSelection(const PageValue &row, unsigned chosen)
     else
         *reinterpret_cast<uint16_t *>(at) = uint16_t(chosen);
     StoreConfigFieldBits(row, uint16_t(chosen & 0xFFu), &ConfigData);
-    ShowSelection(row.control, row.count, chosen);
+    ShowSelection(row.control, row.count, chosen & 0xFFu);
+    ShowSelectionLine(row);
 }
 
 bool ControlToFieldInRange(double shown, unsigned scale, FieldKind kind, uint16_t *bits)
@@ -149,6 +232,15 @@ void ShowNumericExactly(int page, int control, double value)
 
 void FormatFieldValue(const PageValue &row, uint16_t bits, char *text, size_t size)
 {
+    if (row.kind == VALUE_SELECTION) {
+        // The button's own caption, so the text says what the pilot sees.
+        text[0] = '\0';
+        if (bits >= 1 && bits <= unsigned(row.count))
+            GetCtrlAttribute(*row.page, row.control + bits - 1, ATTR_CAPTION_TEXT, text, size);
+        if (text[0] == '\0')
+            std::snprintf(text, size, "%u", unsigned(bits));
+        return;
+    }
     int decimals = 0;
     for (unsigned s = row.scale; s >= 10; s /= 10)
         ++decimals;

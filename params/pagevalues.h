@@ -35,22 +35,29 @@ enum ParaKind {
     PARA_F32_SEVEN,   // seven f32 elements, all `factory`
 };
 
+// A row names its fields (designated initializers, in this order); a field
+// a row leaves out takes the default given here.
 struct PageValue {
     PageValueKind kind;
-    int *page;                 // &BASIC_PAGE or &GAIN_PAGE, read at each use
-    int control;               // the numeric, display or first button
-    int count;                 // buttons of a selection group, else 0
-    const char *englishName;   // as a message names the setting
-    const char *chineseName;
-    const char *unit;          // shown after the value in a message, or ""
-    size_t configOffset;       // offset of the ConfigData field
-    FieldKind fieldKind;       // its width: u8 for the selections
-    unsigned scale;            // ConfigData field = shown value x scale
-    size_t paraOffset;         // offset of the Para field
+    int *page = nullptr;         // &BASIC_PAGE or &GAIN_PAGE, read at each use
+    int control = 0;             // the numeric, display or first button
+    int count = 0;               // buttons of a selection group, else 0
+    const char *englishName = "";  // as a message names the setting
+    const char *chineseName = "";
+    const char *unit = "";       // shown after the value in a message, or ""
+    size_t configOffset = 0;     // offset of the ConfigData field
+    FieldKind fieldKind = FIELD_U8;  // its width: u8 for the selections
+    unsigned scale = 1;          // ConfigData field = shown value x scale
+    size_t paraOffset;           // offset of the Para field
     ParaKind paraKind;
-    unsigned paraScale;        // Para field = shown value x paraScale
-    double factory;            // the factory value as the control shows it
-    unsigned unchosenDefault;  // selections: what a write or save takes for 0
+    unsigned paraScale = 1;      // Para field = shown value x paraScale
+    double factory = 0;          // the factory value as the control shows it
+    unsigned unchosenDefault = 0;  // selections: what a write or save takes for 0
+    int otherDisplay = 0;        // selections: the text display beside the
+                                 // group that names a value no button
+                                 // stands for (the controller's airframe 9)
+    const char *englishOther = "";  // its text, %u the value
+    const char *chineseOther = "";
 };
 
 enum { PAGE_VALUE_COUNT = 22 };  // rows of PAGE_VALUES
@@ -65,20 +72,37 @@ const PageValue *FindPageValue(int control);
 uint16_t ConfigFieldBits(const PageValue &row, const ConfigRecord &config);
 void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *config);
 
+// What a write would send for a selection or numeric row now, as 16 bits:
+// the selection (its default when nothing is chosen) or the numeric's
+// value on the pages converted to its field (ControlToField).
+uint16_t PageFieldBits(const PageValue &row);
+
 // The value a selection row takes when nothing has been chosen (0): airframe
 // 1, receiver 2, failsafe 1.  Any other value is returned unchanged.
 unsigned SelectionOrDefault(const PageValue &row, unsigned chosen);
 
 // Sets the `count` buttons from `firstButton` on (consecutive control ids
 // on BASIC_PAGE, numbers 1 to count) in ascending order: the button of
-// number `chosen` to 1, every other to 0.  A `chosen` outside 1 to count
-// leaves all of them as they are.  No record changes.
+// number `chosen` to 1, every other to 0, so that a `chosen` outside 1 to
+// count (0: nothing chosen, or a value no button stands for) lights none.
+// No record changes.
 void ShowSelection(int firstButton, int count, unsigned chosen);
+
+// The line beside a selection group (row.otherDisplay): shown with
+// "Airframe 9 — not one of these" / "机型 9 — 不在上列之中" (the row's
+// texts, in the language of LanguageSetting) while the group's ConfigData
+// field holds a value that no button stands for, hidden while it holds 0
+// or a button's number.  No record changes.
+void ShowSelectionLine(const PageValue &row);
+
+// ShowSelectionLine for every selection row.
+void ShowSelectionLines(void);
 
 // Makes `chosen` the selection of a group in both records and on its
 // buttons: the Para field takes it at its own width, the ConfigData field
-// its low byte, and for 1 to count the buttons light it alone (in
-// ascending order); another value leaves the buttons as they are.
+// its low byte, and the buttons light the button of that number alone (in
+// ascending order), none for a value no button stands for; the line beside
+// the group follows (ShowSelectionLine).
 void SetSelection(const PageValue &row, unsigned chosen);
 
 // The integer field a numeric stands for, as the write converts it
@@ -92,6 +116,8 @@ bool ControlToFieldInRange(double shown, unsigned scale, FieldKind kind, uint16_
 // state moves the value.
 void ShowNumericExactly(int page, int control, double value);
 
-// The text a message shows for a numeric field or selection: "14.90 V",
-// "-3", "4" (the field's decimals, then the row's unit).
+// The text a message or a mark shows for a numeric field or selection:
+// "14.90 V", "-3" (the field's decimals, then the row's unit); a selection
+// by the caption of its button on the current pages ("Octo +"), or by its
+// number when no button stands for it ("9").
 void FormatFieldValue(const PageValue &row, uint16_t bits, char *text, size_t size);

@@ -47,13 +47,13 @@ int ConfigReply(void)
 
     // The battery type follows lowVoltage alone; a landing voltage outside
     // its window stretches that numeric's limits rather than being moved.
+    // Outside every window the type and the earlier limits stay.
     if (const unsigned type = BatteryTypeOfReply(ConfigData.lowVoltage)) {
-        const BatteryPreset &preset = BATTERY_PRESETS[type - 1];
-        SetCtrlVal(BASIC_PAGE, BASIC_BATTERY_TYPE, int(type));
-        low = landing = VoltageLimits{preset.maximum, preset.minimum};
+        ShowBatteryType(type);
+    } else {
+        SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
+        SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
     }
-    SetVoltageLimitsHoldingValue(BASIC_LOW_VOLTAGE, low);
-    SetVoltageLimitsHoldingValue(BASIC_LANDING_VOLTAGE, landing);
     RememberControllerConfig(ConfigData);
     NotePagesTakenOver();
 

@@ -3,6 +3,7 @@
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "calib/calibration.h"
+#include "calib/state.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/scheduler.h"
@@ -288,6 +289,52 @@ TEST_F(CalibTest, StickRangeWorkflowFromPressToAcknowledgement)
     GetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_RANGE, ATTR_DIMMED, &dimmed);
     EXPECT_EQ(dimmed, 0);
     EXPECT_EQ(CalibCount, 30);
+}
+
+// After a channel-reverse calibration the boxes clear, and the line beside
+// them says what the controller was sent and when, in both languages; a
+// frame the device refused changes nothing of it.
+TEST_F(CalibTest, TheLineBesideTheBoxesSaysWhatTheLastReverseSent)
+{
+    int (*const savedClock)(void) = ReverseSentClock;
+    ReverseSentClock = [] { return 14 * 60 + 5; };
+    const struct {
+        int boxes[4];
+        const char *english, *chinese;
+    } cases[] = {
+        {{0, 1, 0, 0}, "Last sent 14:05: channel 2 reversed", "上次发送 14:05：通道 2 反向"},
+        {{1, 0, 1, 0}, "Last sent 14:05: channels 1 and 3 reversed", "上次发送 14:05：通道 1 和 3 反向"},
+        {{1, 1, 0, 1}, "Last sent 14:05: channels 1, 2 and 4 reversed",
+         "上次发送 14:05：通道 1、2 和 4 反向"},
+        {{0, 0, 0, 0}, "Last sent 14:05: no channel reversed", "上次发送 14:05：无通道反向"},
+    };
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        Disconnect(MAIN_PANEL);
+        Start(language);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+        EXPECT_FALSE(UiTestControlShown(MONITOR_PAGE, MONITOR_REVERSE_SENT));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.english);
+            SetBoxes(c.boxes[0], c.boxes[1], c.boxes[2], c.boxes[3]);
+            ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+            SendTick();
+            Deliver(15, {0x04, 0x00});  // acknowledged: the boxes clear
+            EXPECT_EQ(ControlInt(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
+            EXPECT_TRUE(UiTestControlShown(MONITOR_PAGE, MONITOR_REVERSE_SENT));
+            EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_REVERSE_SENT),
+                      language == LANGUAGE_ENGLISH ? c.english : c.chinese);
+        }
+    }
+    // Sent into a pulled cable: nothing reached the controller.
+    const std::string before = UiTestShownText(MONITOR_PAGE, MONITOR_REVERSE_SENT);
+    ReverseSentClock = [] { return 15 * 60; };
+    SetBoxes(1, 1, 1, 1);
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+    SimUnplug();
+    SendTick();
+    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_REVERSE_SENT), before);
+    SimSetPresent(true);
+    ReverseSentClock = savedClock;
 }
 
 }  // namespace

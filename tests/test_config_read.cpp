@@ -212,7 +212,7 @@ TEST_F(ReadTest, ReplyValuesSurviveTheLimitsOfAnEarlierBatteryType)
 }
 
 // A selection outside its range is stored as received, lights no button
-// (the earlier choice stays lit) and is written back unchanged, except 0,
+// (the earlier choice goes out) and is written back unchanged, except 0,
 // which a write replaces by its default.
 TEST_F(ReadTest, OutOfRangeSelectionsAreStoredButLightNoButton)
 {
@@ -229,7 +229,7 @@ TEST_F(ReadTest, OutOfRangeSelectionsAreStoredButLightNoButton)
         SCOPED_TRACE("airframe " + std::to_string(c.airframe));
         ASSERT_EQ(Deliver(ControllerReply()), 1);
         ASSERT_EQ(Deliver(ControllerReply().U8(0, c.airframe).U8(1, c.receiver).U8(6, c.failsafe)), 1);
-        EXPECT_EQ(LitButtons(), "00010000 1000 0100");
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
         EXPECT_EQ(ConfigData.airframeType, c.airframe);
         EXPECT_EQ(ConfigData.receiverType, c.receiver);
         EXPECT_EQ(ConfigData.failsafeMode, c.failsafe);
@@ -243,7 +243,7 @@ TEST_F(ReadTest, OutOfRangeSelectionsAreStoredButLightNoButton)
         EXPECT_EQ(sent[1], c.sentReceiver);
         EXPECT_EQ(sent[6], c.sentFailsafe);
         EXPECT_EQ(Para.airframeType, c.airframe);  // the defaults stay out of Para
-        EXPECT_EQ(LitButtons(), "00010000 1000 0100");
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
     }
 }
 

@@ -93,9 +93,6 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     PrepareSession();
     ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
     const size_t before = SimWrittenReports().size();
-    const std::pair<double, double> lowLimits = Limits(BASIC_LOW_VOLTAGE);
-    const std::pair<double, double> landingLimits = Limits(BASIC_LANDING_VOLTAGE);
-    const int batteryType = IntValue(BASIC_BATTERY_TYPE);
     PressFactory();
 
     ASSERT_EQ(SimWrittenReports().size(), before + 1);
@@ -109,12 +106,14 @@ TEST_F(FactoryTest, ResetSendsTheFactoryWriteAtOnceEvenFromTheMonitorPage)
     for (const ShownValue &v : FACTORY_VALUES)
         EXPECT_EQ(Held(v.control), v.held) << "control " << v.control;
     EXPECT_EQ(LitButtons(), "10000000 0010 1000");
-    // left alone: the information, the battery type and the limits
+    // left alone: the information; the battery type follows the factory
+    // voltages, 3S with its window
     EXPECT_EQ(IntValue(GAIN_INFO_1), 1);
     EXPECT_EQ(IntValue(GAIN_INFO_3), 123456);
-    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), batteryType);
-    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), lowLimits);
-    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), landingLimits);
+    EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 2);
+    EXPECT_EQ(UiTestShownText(BASIC_PAGE, BASIC_BATTERY_TYPE), "3S LiPo (10.0–12.6 V)");
+    EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), (std::pair<double, double>{12.6, 10.0}));
+    EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), (std::pair<double, double>{12.6, 10.0}));
 
     ExpectParaInFactoryState(0xA5);
     EXPECT_EQ(ConfigData.lowVoltage, 1091);
@@ -146,22 +145,21 @@ TEST_F(FactoryTest, ResetWhileDisconnectedIsSentByTheNextWrite)
 }
 
 // Limits that exclude the factory voltages (a chosen battery type, or the
-// window a reply derived) widen just enough to hold them: the page shows
-// what the controller is sent, and a save and a later write agree with it.
-TEST_F(FactoryTest, LimitsThatExcludeTheFactoryVoltagesWidenToHoldThem)
+// window a reply derived) never move them: the page shows what the
+// controller is sent, the battery type follows the factory voltages (3S,
+// whose window holds both), and a save and a later write agree with it.
+TEST_F(FactoryTest, TheFactoryVoltagesArriveWhateverLimitsWereLeftAndTheTypeFollows)
 {
-    using Limits2 = std::pair<double, double>;  // maximum, minimum afterwards
-    const double low = double(10.91f), landing = double(10.8f);
+    const std::pair<double, double> threeCells = {12.6, 10.0};  // maximum, minimum
     struct Case {
         const char *limitsFrom;
         int batteryItem;      // ring index chosen, or -1
         int replyLowVoltage;  // a reply before, or 0
-        Limits2 lowLimits, landingLimits;
     };
     const Case cases[] = {
-        {"battery type 1", 1, 0, {low, 7.0}, {landing, 7.0}},
-        {"battery type 5", 5, 0, {25.5, low}, {25.5, landing}},
-        {"reply of a type-3 controller", -1, 1490, {17.1, low}, {17.1, landing}},
+        {"battery type 1", 1, 0},
+        {"battery type 5", 5, 0},
+        {"reply of a type-3 controller", -1, 1490},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitsFrom);
@@ -177,8 +175,9 @@ TEST_F(FactoryTest, LimitsThatExcludeTheFactoryVoltagesWidenToHoldThem)
         EXPECT_EQ(Held(BASIC_LANDING_VOLTAGE), 10.8f);
         EXPECT_EQ(UiTestShownText(BASIC_PAGE, BASIC_LOW_VOLTAGE), "10.91 V");
         EXPECT_EQ(UiTestShownText(BASIC_PAGE, BASIC_LANDING_VOLTAGE), "10.80 V");
-        EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), c.lowLimits);
-        EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), c.landingLimits);
+        EXPECT_EQ(Limits(BASIC_LOW_VOLTAGE), threeCells);
+        EXPECT_EQ(Limits(BASIC_LANDING_VOLTAGE), threeCells);
+        EXPECT_EQ(IntValue(BASIC_BATTERY_TYPE), 2);
 
         const std::string file = ScratchDir("factory-limits") + "/after.cfg";
         UiTestAnswerNextFileDialog(file);

@@ -245,11 +245,15 @@ TEST_F(FaultTest, UnpluggedWithAWritePendingKeepsItAndTheRecords)
     EXPECT_EQ(PageState(), pages);
     EXPECT_EQ(ReadBytes(path), saved);
 
-    // Back on the monitor page after replugging, the waiting write goes out
-    // with the values the pages held, and the controller confirms it.
+    // Back on the monitor page after replugging, the held write goes out
+    // after Send with the values the pages held, and the controller
+    // confirms it.
     SimSetPresent(true);
     UiTestClearPopups();
     SwitchOn();
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    ASSERT_EQ(SimWrittenReports().size(), written) << "sent without Send";
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON), 0);
     ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
     ASSERT_EQ(SimWrittenReports().size(), written + 1);
     const Bytes payload = ConfigWritePayload(SimWrittenReports().back());
@@ -300,6 +304,9 @@ TEST_F(FaultTest, APendingCommandSentIntoAPulledCableStaysPending)
 
         SimSetPresent(true);
         SwitchOn();
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+        ASSERT_EQ(SimWrittenReports().size(), written) << "sent without Send";
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON), 0);
         ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
         ASSERT_EQ(SimWrittenReports().size(), written + 1);
         const Bytes &sent = SimWrittenReports().back();

@@ -574,13 +574,14 @@ TEST_F(SettingsFileTest, LoadedSelectionsReachConfigDataAndTheirButtonsWhenInRan
         const char *name;
         Bytes airframe, receiver, failsafe;  // offsets 96, 60, 74
         Selections config;
-        int litAirframe, litReceiver, litFailsafe;  // 0: buttons as before
+        int litAirframe, litReceiver, litFailsafe;  // 0: no button lit
+        const char *broughtIntoRange;  // the message's line, or ""
     } cases[] = {
-        {"all in range", {5, 0}, {4}, {2, 0}, {5, 4, 2}, 5, 4, 2},
-        {"failsafe 258", {8, 0}, {1}, {0x02, 0x01}, {8, 1, 2}, 8, 1, 0},
-        {"airframe 0x0103", {0x03, 0x01}, {2}, {3, 0}, {3, 2, 3}, 0, 2, 3},
-        {"receiver 9", {1, 0}, {9}, {1, 0}, {1, 9, 1}, 1, 0, 1},
-        {"zero selections", {0, 0}, {0}, {0, 0}, {0, 0, 0}, 0, 0, 0},
+        {"all in range", {5, 0}, {4}, {2, 0}, {5, 4, 2}, 5, 4, 2, ""},
+        {"failsafe 258", {8, 0}, {1}, {0x02, 0x01}, {8, 1, 2}, 8, 1, 2, "Failsafe: Failsafe mode 2"},
+        {"airframe 0x0103", {0x03, 0x01}, {2}, {3, 0}, {3, 2, 3}, 3, 2, 3, "Airframe: Hexa X"},
+        {"receiver 9", {1, 0}, {9}, {1, 0}, {1, 9, 1}, 1, 0, 1, ""},
+        {"zero selections", {0, 0}, {0}, {0, 0}, {0, 0, 0}, 0, 0, 0, ""},
     };
     for (const Case &c : cases) {
         // a known lighting before the load: airframe 6, receiver 3, failsafe 3
@@ -588,24 +589,27 @@ TEST_F(SettingsFileTest, LoadedSelectionsReachConfigDataAndTheirButtonsWhenInRan
         ShowSelection(BASIC_RECEIVER_1, 4, 3);
         ShowSelection(BASIC_FAILSAFE_1, 4, 3);
         ConfigData = ConfigRecord{};
-        const std::vector<int> airframeBefore = Lit(BASIC_AIRFRAME_1, 8),
-                               receiverBefore = Lit(BASIC_RECEIVER_1, 4),
-                               failsafeBefore = Lit(BASIC_FAILSAFE_1, 4);
+        UiTestClearPopups();
         Load(FileWith({{"airframe", 96, c.airframe}, {"receiver", 60, c.receiver},
                        {"failsafe", 74, c.failsafe}}));
         EXPECT_EQ(ConfigSelections(), c.config) << c.name;
-        auto expectLit = [&](int first, int count, int lit, const std::vector<int> &before) {
-            std::vector<int> expected = before;
-            if (lit != 0)
-                for (int n = 0; n < count; ++n)
-                    expected[size_t(n)] = n + 1 == lit ? 1 : 0;
+        auto expectLit = [&](int first, int count, int lit) {
+            std::vector<int> expected(size_t(count), 0);
+            for (int n = 0; n < count; ++n)
+                expected[size_t(n)] = n + 1 == lit ? 1 : 0;
             EXPECT_EQ(Lit(first, count), expected) << c.name;
         };
-        expectLit(BASIC_AIRFRAME_1, 8, c.litAirframe, airframeBefore);
-        expectLit(BASIC_RECEIVER_1, 4, c.litReceiver, receiverBefore);
-        expectLit(BASIC_FAILSAFE_1, 4, c.litFailsafe, failsafeBefore);
+        expectLit(BASIC_AIRFRAME_1, 8, c.litAirframe);
+        expectLit(BASIC_RECEIVER_1, 4, c.litReceiver);
+        expectLit(BASIC_FAILSAFE_1, 4, c.litFailsafe);
+        if (c.broughtIntoRange[0] == '\0')
+            EXPECT_TRUE(UiTestPopups().empty()) << c.name;
+        else
+            ExpectOnePopup("Message",
+                           std::string("These settings of the file lay beyond their range and "
+                                       "were brought into it！\n") +
+                               c.broughtIntoRange);
     }
-    EXPECT_TRUE(UiTestPopups().empty());
 }
 
 TEST_F(SettingsFileTest, SavingOverALongerFileKeepsItsTailAndLoadingReadsOnlyTheRecord)

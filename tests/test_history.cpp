@@ -539,6 +539,7 @@ TEST_F(HistoryTest, JournalKeepsEveryCommandAndAcknowledgementButSensorRequests)
 {
     Read(ControllerReply());
     WriteAcknowledged();
+    UiTestAnswerNextConfirm(1);  // the restart asks first
     UiTestClick(MAIN_PANEL, RESET_BUTTON);
     DeliverFrame(15, Acknowledgement(6));
     UiTestClick(MAIN_PANEL, CHECK_SENSOR_BUTTON);

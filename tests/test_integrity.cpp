@@ -4,10 +4,12 @@
 // that differ from the controller; Verify; the waiting command.
 #include "tests/params_support.h"
 
+#include "calib/state.h"
 #include "link/state.h"
 #include "params/pages.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -20,6 +22,16 @@ protected:
     {
         TearDown();
         SetUp();
+    }
+
+    // Fresh, on the panels of `language`, connected.
+    void FreshIn(uint8_t language)
+    {
+        Fresh();
+        if (language == LANGUAGE_CHINESE) {
+            SwitchLanguage(LANGUAGE_CHINESE);
+            Reconnect();
+        }
     }
 
     static Bytes SaveFile(const std::string &name)
@@ -164,11 +176,7 @@ TEST_F(IntegrityTest, LanguageSwitchChangesNothingButTheLanguage)
         for (bool edited : {false, true}) {
             SCOPED_TRACE(std::string(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese") +
                          (edited ? ", after an edit" : ", after a read"));
-            Fresh();
-            if (from == LANGUAGE_CHINESE) {
-                SwitchLanguage(LANGUAGE_CHINESE);
-                Reconnect();
-            }
+            FreshIn(from);
             ASSERT_EQ(Deliver(ControllerReply()), 1);
             if (edited) {
                 Enter(GAIN_GPS, "2.35");
@@ -333,7 +341,7 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
 
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_3), 0);  // a selection
     EXPECT_TRUE(UiTestMarked(BASIC_PAGE, BASIC_RECEIVER_1));
-    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: 1");
+    EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: Receiver type 1");
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);  // presets
     EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "Controller: 14.90 V");
     EXPECT_EQ(status(), "4 settings differ from the controller");
@@ -472,7 +480,8 @@ TEST_F(IntegrityTest, VerifyIsDimmedWithReadAndWriteWhileACalibrationRuns)
 }
 
 // The command waiting in the scheduler's slot is shown by name until it is
-// sent, and the operator can cancel it.
+// sent, and the operator can cancel it.  Pressed while the link is off it
+// is held, and says so.
 TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
 {
     struct Case {
@@ -494,7 +503,9 @@ TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
     EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
     for (const Case &c : cases) {
         ASSERT_EQ(UiTestClick(c.page == 1 ? MONITOR_PAGE : MAIN_PANEL, c.button), 0);
-        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), c.english);
+        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
+                  std::string(c.english) +
+                      "\nHeld: the link closed before it was sent — Send or Cancel");
         EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
         EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
     }
@@ -514,11 +525,271 @@ TEST_F(IntegrityTest, AWaitingCommandIsShownAndCanBeCancelled)
     EXPECT_EQ(SimWrittenReports().size(), before + 1);
     EXPECT_FALSE(UiTestControlShown(MAIN_PANEL, PENDING_STATUS));
 
-    // In Chinese; the waiting command survives the switch and is shown.
+    // In Chinese; the waiting command survives the switch, held, and is
+    // shown.
     ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), "Waiting to send: compass calibration");
     SwitchLanguage(LANGUAGE_CHINESE);
-    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS), "等待发送：罗盘校准");
+    EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
+              "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消");
     EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_CANCEL_BUTTON));
+}
+
+// A reply's selection that no button stands for lights no button, the line
+// beside its group names it, and a write sends it and a save stores it
+// unchanged until a button replaces it; 0 lights none and needs no line.
+// The lines follow a language switch both ways.
+TEST_F(IntegrityTest, ASelectionNoButtonStandsForIsNamedBesideItsGroupAndKept)
+{
+    struct Line {
+        int display;
+        const char *english, *chinese;
+    };
+    const Line lines[] = {
+        {BASIC_AIRFRAME_OTHER, "Airframe 9 — not one of these", "机型 9 — 不在上列之中"},
+        {BASIC_RECEIVER_OTHER, "Receiver 7 — not one of these", "接收机 7 — 不在上列之中"},
+        {BASIC_FAILSAFE_OTHER, "Failsafe 9 — not one of these", "失控保护 9 — 不在上列之中"},
+    };
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(language == LANGUAGE_ENGLISH ? "English" : "Chinese");
+        FreshIn(language);
+        auto expectLines = [&](uint8_t shownIn) {
+            for (const Line &line : lines) {
+                EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, line.display)) << line.english;
+                EXPECT_EQ(Shown(line.display),
+                          shownIn == LANGUAGE_ENGLISH ? line.english : line.chinese);
+            }
+        };
+        ASSERT_EQ(Deliver(ControllerReply()), 1);  // airframe 4, receiver 1, failsafe 2
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 9).U8(1, 7).U8(6, 9)), 1);
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        expectLines(language);
+        EXPECT_FALSE(UiTestMarked(BASIC_PAGE, BASIC_AIRFRAME_1));
+        Write();
+        EXPECT_EQ(LastWrite()[0], 9);
+        EXPECT_EQ(LastWrite()[1], 7);
+        EXPECT_EQ(LastWrite()[6], 9);
+        Bytes saved = SaveFile("other-selection");
+        ASSERT_EQ(saved.size(), 272u);
+        EXPECT_EQ(Bytes(saved.begin() + 96, saved.begin() + 98), (Bytes{9, 0}));
+        EXPECT_EQ(saved[60], 7);
+        EXPECT_EQ(Bytes(saved.begin() + 74, saved.begin() + 76), (Bytes{9, 0}));
+
+        // The other language says the same.
+        const uint8_t other = language == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE : LANGUAGE_ENGLISH;
+        SwitchLanguage(other);
+        Reconnect();
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        expectLines(other);
+
+        // A button replaces the value and its line.
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_5), 0);
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_AIRFRAME_OTHER));
+        Write();
+        EXPECT_EQ(LastWrite()[0], 5);
+
+        // Nothing chosen: no button, no line, the default goes out.
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 0).U8(1, 0).U8(6, 0)), 1);
+        EXPECT_EQ(LitButtons(), "00000000 0000 0000");
+        for (const Line &line : lines)
+            EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, line.display)) << line.english;
+        Write();
+        EXPECT_EQ(LastWrite()[0], 1);
+        EXPECT_EQ(LastWrite()[1], 2);
+        EXPECT_EQ(LastWrite()[6], 1);
+    }
+}
+
+// A loaded selection beyond the write's 8-bit field is brought into it in
+// both records (its low byte), named in the load's message, and shown as
+// any selection: its button lit, or none and the line.
+TEST_F(IntegrityTest, ALoadedSelectionBeyondItsFieldIsBroughtIntoItAndNamed)
+{
+    const struct {
+        uint16_t failsafe;  // in the file
+        const char *named;  // in the message
+        const char *lit;    // the failsafe buttons
+        bool line;
+    } cases[] = {
+        {259, "Failsafe: Failsafe mode 3", "0010", false},
+        {265, "Failsafe: 9", "0000", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failsafe);
+        Fresh();
+        ASSERT_EQ(Deliver(ControllerReply()), 1);  // failsafe 2
+        UiTestClearPopups();
+        Bytes file = FileWithFloats({});
+        file[74] = uint8_t(c.failsafe);
+        file[75] = uint8_t(c.failsafe >> 8);
+        LoadFile("wide-selection", file);
+        ExpectOnePopup("Message",
+                       std::string("These settings of the file lay beyond their range and were "
+                                   "brought into it！\n") +
+                           c.named);
+        EXPECT_EQ(LitButtons().substr(14), c.lit);
+        EXPECT_EQ(UiTestControlShown(BASIC_PAGE, BASIC_FAILSAFE_OTHER), c.line);
+        EXPECT_EQ(Para.failsafeMode, c.failsafe & 0xFF);
+        EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_FAILSAFE_1), "Controller: Failsafe mode 2");
+        Write();
+        EXPECT_EQ(LastWrite()[6], c.failsafe & 0xFF);
+        const Bytes saved = SaveFile("wide-selection");
+        EXPECT_EQ(Bytes(saved.begin() + 74, saved.begin() + 76),
+                  (Bytes{uint8_t(c.failsafe & 0xFF), 0}));
+    }
+}
+
+// Marks, tool tips and Verify's lines name a selection by its button's
+// caption, in the panels' language.
+TEST_F(IntegrityTest, MarksAndVerifyNameASelectionByItsCaption)
+{
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(int(language));
+        FreshIn(language);
+        const bool english = language == LANGUAGE_ENGLISH;
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 8)), 1);  // Octo +
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_AIRFRAME_4), 0);  // Hexa +
+        const std::string mark = english ? "Controller: Octo +" : "飞控：八旋翼十字型";
+        EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_AIRFRAME_4), mark);
+        EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_AIRFRAME_1), mark);
+        UiTestClearPopups();
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 8)), 1);
+        ExpectOnePopup(english ? "Message" : "系统消息",
+                       english ? "These settings differ from the controller！\n"
+                                 "Airframe: pages Hexa +, controller Octo +"
+                               : "以下参数与飞控不同！\n机架类型：页面 六旋翼十字型，飞控 八旋翼十字型");
+    }
+}
+
+// A low-battery warning below the auto-landing voltage is shown beside the
+// voltages and on the difference line, from whatever source, in the
+// panels' language; the write still sends it.
+TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
+{
+    const std::string english =
+        "Low-battery warning 14.10 V is below auto-landing 14.40 V: the aircraft would land "
+        "before it warns";
+    const std::string chinese = "低电压报警 14.10 V 低于自动降落 14.40 V：飞行器会先降落，不会报警";
+    struct Case {
+        const char *source;
+        uint8_t language;
+        std::function<void()> fill;
+        const char *status;  // the difference line's first line
+    };
+    const Case cases[] = {
+        {"typed after a read", LANGUAGE_ENGLISH,
+         [] {
+             ASSERT_EQ(Deliver(ControllerReply()), 1);  // 14.90 V, 14.40 V
+             Enter(BASIC_LOW_VOLTAGE, "14.1");
+         },
+         "1 setting differs from the controller"},
+        {"a reply", LANGUAGE_ENGLISH,
+         [] { ASSERT_EQ(Deliver(ControllerReply().U16(2, 1410)), 1); },
+         "The pages match the controller"},
+        {"a file, nothing read", LANGUAGE_ENGLISH,
+         [] { LoadFile("contradiction", FileWithFloats({{4, 141.0f}, {8, 144.0f}})); },
+         "Controller settings not read yet"},
+        {"typed after a read, Chinese", LANGUAGE_CHINESE,
+         [] {
+             ASSERT_EQ(Deliver(ControllerReply()), 1);
+             Enter(BASIC_LOW_VOLTAGE, "14.1");
+         },
+         "1 项参数与飞控不同"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        FreshIn(c.language);
+        const bool inEnglish = c.language == LANGUAGE_ENGLISH;
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        c.fill();
+        EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        EXPECT_EQ(Shown(BASIC_VOLTAGE_CHECK), inEnglish ? english : chinese);
+        EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
+                  std::string(c.status) + "\n" +
+                      (inEnglish ? "Low-battery warning below auto-landing voltage"
+                                 : "低电压报警低于自动降落电压"));
+        Write();
+        EXPECT_EQ(PayloadU16(LastWrite(), 2), 1410);
+        EXPECT_EQ(PayloadU16(LastWrite(), 4), 1440);
+
+        // Equal is no contradiction: the warning comes as the landing starts.
+        Enter(BASIC_LOW_VOLTAGE, "14.4");
+        EXPECT_FALSE(UiTestControlShown(BASIC_PAGE, BASIC_VOLTAGE_CHECK));
+        EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS).find('\n'), std::string::npos);
+    }
+}
+
+// Every text the program writes is written again in the new language by a
+// switch, both ways: the calibration's status, state and instruction, the
+// held command, the lines beside the selections, the voltages and the
+// reverse boxes, and the difference line.
+TEST_F(IntegrityTest, ASwitchRewritesEveryTextTheProgramWrote)
+{
+    int (*const savedClock)(void) = ReverseSentClock;
+    ReverseSentClock = [] { return 14 * 60 + 5; };
+    struct Text {
+        int *panel;
+        int control;
+        const char *english, *chinese;
+    };
+    const Text always[] = {
+        {&MAIN_PANEL, PENDING_STATUS,
+         "Waiting to send: compass calibration\n"
+         "Held: the link closed before it was sent — Send or Cancel",
+         "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消"},
+        {&BASIC_PAGE, BASIC_AIRFRAME_OTHER, "Airframe 9 — not one of these", "机型 9 — 不在上列之中"},
+        {&BASIC_PAGE, BASIC_VOLTAGE_CHECK,
+         "Low-battery warning 14.10 V is below auto-landing 14.40 V: the aircraft would land "
+         "before it warns",
+         "低电压报警 14.10 V 低于自动降落 14.40 V：飞行器会先降落，不会报警"},
+        {&MONITOR_PAGE, MONITOR_REVERSE_SENT, "Last sent 14:05: channel 2 reversed",
+         "上次发送 14:05：通道 2 反向"},
+        {&MAIN_PANEL, CONFIG_DIFF_STATUS,
+         "Controller settings not read yet\nLow-battery warning below auto-landing voltage",
+         "尚未读取飞控参数\n低电压报警低于自动降落电压"},
+    };
+    // The calibration's texts: finished before the first switch, running
+    // before the switch back.
+    const Text finished[] = {
+        {&MONITOR_PAGE, MONITOR_CALIB_STATUS, "Compass", "罗盘校准"},
+        {&MONITOR_PAGE, MONITOR_CALIB_STATE, "Finished", "已完成"},
+    };
+    const Text running[] = {
+        {&MONITOR_PAGE, MONITOR_CALIB_STATUS, "Reverse...", "反舵校准..."},
+        {&MONITOR_PAGE, MONITOR_CALIB_STATE, "Running", "进行中"},
+        {&MONITOR_PAGE, MONITOR_CALIB_HINT, "Move each stick; the checked channels are reversed",
+         "请拨动每个摇杆；勾选的通道被反转"},
+    };
+    for (uint8_t from : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(from == LANGUAGE_ENGLISH ? "from English" : "from Chinese");
+        FreshIn(from);
+        ASSERT_EQ(Deliver(ControllerReply().U8(0, 9).U16(2, 1410)), 1);
+        ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_REVERSE_2), 0);
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+        for (const auto &[calibration, texts] :
+             {std::pair{uint8_t(1), finished}, std::pair{uint8_t(133), running}}) {
+            ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS), 0);
+            Bytes frame(29, 0);
+            frame[27] = calibration >= 129 ? 0x04 : 0x00;  // bit 10: running
+            frame[28] = calibration;
+            DeliverFrame(1, frame);
+            const uint8_t to = LanguageSetting == LANGUAGE_ENGLISH ? LANGUAGE_CHINESE
+                                                                   : LANGUAGE_ENGLISH;
+            SwitchLanguage(to);
+            std::vector<Text> all(std::begin(always), std::end(always));
+            all.insert(all.end(), texts, texts + (calibration == 1 ? 2 : 3));
+            for (const Text &t : all)
+                EXPECT_EQ(ControlText(*t.panel, t.control),
+                          to == LANGUAGE_ENGLISH ? t.english : t.chinese)
+                    << "control " << t.control << ", calibration " << int(calibration);
+            Reconnect();
+            ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX), 0);
+        }
+    }
+    ReverseSentClock = savedClock;
 }
 
 }  // namespace

@@ -257,11 +257,15 @@ TEST_F(LanguageTest, RecordsSurviveTheSwitchAndSensorCheckEnds)
     EncodeSettingsRecord(Para, after.data());
     EXPECT_EQ(after, para);
 
-    // The pending read goes out on the first send tick after the next
-    // connect, with MONITOR_PAGE active on the fresh window.
+    // The pending read is held by the switch; after the next connect it
+    // goes out on the first send tick after Send, with MONITOR_PAGE active
+    // on the fresh window.
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     ASSERT_EQ(Com.connected, 1);
     const size_t before = SimWrittenReports().size();
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    ASSERT_EQ(SimWrittenReports().size(), before) << "sent without Send";
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON), 0);
     ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
     ASSERT_EQ(SimWrittenReports().size(), before + 1);
     Bytes request = {0x00, 0x55, 0xAA, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00, 0x05, 0x00, 0x16};
@@ -343,6 +347,8 @@ TEST_F(LanguageTest, DamagedResourceFileKeepsTheOldWindowWorking)
         preference = UseScratchPreference("language-damaged");
         StartIn(c.from);
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+        UiTestClick(MONITOR_PAGE, MONITOR_CALIB_COMPASS);  // waiting when the link closes
         sensorCheckEnable = 1;
         const Handles old = Current();
         setenv("ROTORDESK_UI_DIR", DamagedUiDir(c.damagedFile, c.damage).c_str(), 1);
@@ -368,6 +374,14 @@ TEST_F(LanguageTest, DamagedResourceFileKeepsTheOldWindowWorking)
         EXPECT_EQ(sensorCheckEnable, 1) << c.name;
         EXPECT_FALSE(SimIsOpen()) << c.name;
         EXPECT_FALSE(FileExists(preference)) << c.name;  // the preference is not written
+        // the waiting command is held, and the old window says so
+        EXPECT_EQ(ControlText(MAIN_PANEL, PENDING_STATUS),
+                  c.from == LANGUAGE_ENGLISH
+                      ? "Waiting to send: compass calibration\n"
+                        "Held: the link closed before it was sent — Send or Cancel"
+                      : "等待发送：罗盘校准\n已暂停：连接在发送前断开 — 发送或取消")
+            << c.name;
+        EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, PENDING_SEND_BUTTON)) << c.name;
 
         // and usable: connect again, open a diagram, switch through the
         // operator's selector to a language whose file is good

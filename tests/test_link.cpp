@@ -149,11 +149,12 @@ TEST_F(LinkTest, ButtonsOffTheMonitorPageSendAtOnce)
 {
     ShowPage(BASIC_PAGE_INDEX);
     UiTestClick(MAIN_PANEL, READ_BUTTON);
+    UiTestAnswerNextConfirm(1);  // the restart is confirmed
     UiTestClick(MAIN_PANEL, RESET_BUTTON);
     EXPECT_EQ(SimWrittenReports(), (std::vector<Bytes>{CONFIG_REQUEST, RESET}));
     SendTick();
     EXPECT_EQ(SimWrittenReports().size(), 2u) << "nothing was left pending";
-    EXPECT_TRUE(UiTestPopups().empty());
+    ExpectOnePopup("Message", "Restart the controller now?");
 }
 
 TEST_F(LinkTest, OnTheMonitorPageTheLastRequestWaitsForTheMonitorPage)
@@ -176,18 +177,21 @@ TEST_F(LinkTest, OnTheMonitorPageTheLastRequestWaitsForTheMonitorPage)
     EXPECT_EQ(CalibFlag, 0);
 }
 
-TEST_F(LinkTest, APendingRequestSurvivesDisconnectingAndGoesOutAfterConnecting)
+TEST_F(LinkTest, APendingRequestPressedWhileOffIsHeldUntilSendAfterConnecting)
 {
     UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off
     ShowPage(BASIC_PAGE_INDEX);
     UiTestClick(MAIN_PANEL, READ_BUTTON);     // dropped: no link
     ShowPage(MONITOR_PAGE_INDEX);
-    UiTestClick(MAIN_PANEL, READ_BUTTON);     // pending
+    UiTestClick(MAIN_PANEL, READ_BUTTON);     // pending, held
     EXPECT_EQ(SendTick(), 0) << "the send timer runs only while connected";
     EXPECT_TRUE(SimWrittenReports().empty());
     EXPECT_TRUE(UiTestPopups().empty());
 
     Connect();
+    SendTick();
+    EXPECT_TRUE(SimWrittenReports().empty()) << "a held request went out without Send";
+    UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON);
     SendTick();
     EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{CONFIG_REQUEST});
 }
@@ -196,6 +200,7 @@ TEST_F(LinkTest, ResetBypassesTheSlotAndLeavesItPending)
 {
     ShowPage(MONITOR_PAGE_INDEX);
     UiTestClick(MAIN_PANEL, READ_BUTTON);
+    UiTestAnswerNextConfirm(1);
     UiTestClick(MAIN_PANEL, RESET_BUTTON);
     EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{RESET});
     SendTick();
@@ -468,12 +473,16 @@ TEST_F(LinkTest, UnpluggingMidStreamClosesTheLinkAndTellsTheOperator)
         EXPECT_EQ(CalibFlag, 7) << "the pending request is kept";
         EXPECT_EQ(ReceiveTick(), 0);
 
-        // Plugged in again, switching on works and the request goes out.
+        // Plugged in again, switching on works; the held request goes out
+        // after Send.
         SimSetPresent(true);
         UiTestClearPopups();
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
         EXPECT_TRUE(UiTestPopups().empty());
         EXPECT_EQ(Com.connected, 1);
+        SendTick();
+        EXPECT_TRUE(WrittenSince(written).empty());
+        UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON);
         SendTick();
         EXPECT_EQ(WrittenSince(written), std::vector<Bytes>{CONFIG_REQUEST});
         UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off for the next case

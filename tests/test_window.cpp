@@ -75,15 +75,30 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
     return payload;
 }
 
-// The window at its fullest: connected with the link statistics shown, a
-// stick-range calibration running with its countdown, state and
-// instruction, and a note in the status line.
+// The window at its fullest: connected with the link statistics shown, the
+// last channel reverse sent beside the boxes, a held command with its Send
+// and Cancel buttons, a stick-range calibration running with its countdown,
+// state and instruction, selections that no button stands for named beside
+// their groups, contradicting voltages, and a note in the status line.
 void FillWindow()
 {
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    for (int box : {MONITOR_REVERSE_1, MONITOR_REVERSE_2, MONITOR_REVERSE_4})
+        ASSERT_EQ(UiTestClick(MONITOR_PAGE, box), 0);
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);
+    ASSERT_EQ(UiTestTick(MAIN_PANEL, SEND_TIMER), 1);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_CALIB_REVERSE), 0);  // held: the link is off
     ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
     DeliverFrame(1, Calibration(131, 0x0400));
     for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows
         ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
+    std::vector<uint8_t> reply(54, 0);
+    reply[0] = 9;  // airframe
+    reply[1] = 7;  // receiver
+    reply[6] = 9;  // failsafe
+    DeliverFrame(5, reply);
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
     ASSERT_EQ(UiTestTypeText(BASIC_PAGE, BASIC_LANDING_VOLTAGE, "12.75"), 0);

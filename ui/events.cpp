@@ -1,8 +1,15 @@
 // Events, timers and the one-callback-at-a-time rule.  Widget signals that
 // only the operator's actions emit (clicked, activated, a spin box's
 // valueChanged outside program writes) turn into events for the control's
-// callback.  One callback runs at a time: an event that arrives while a
-// callback, or a pop-up opened by it, is running is dropped.
+// callback.  One callback runs at a time.  An operator's value commit (a
+// changed numeric, ring, switch, check box or selection button) that
+// arrives while a callback, or a pop-up opened by it, is running is held
+// and delivered, in order, as soon as that callback has ended: the control
+// already shows the new value, so dropping it would leave the screen
+// telling something the program never took in (a numeric typed when a
+// message took the focus).  Everything else that arrives then (a button's
+// press, a double click, a timer tick) is dropped: a command or a tick
+// delivered later would act at a moment nobody chose.
 #include "ui/runtime.h"
 
 #include "ui/seam_hooks.h"
@@ -16,6 +23,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <deque>
 
 using namespace ui_runtime;
 
@@ -116,14 +125,52 @@ bool PanelEventFilter::eventFilter(QObject *object, QEvent *event)
     return false;
 }
 
+// A value commit that arrived while a callback ran, waiting for its end.
+struct HeldCommit {
+    int owner;  // the control's panel or page handle and id: looked up
+    int id;     //   again when delivered, since its panel may be gone
+    int event;
+};
+
+std::deque<HeldCommit> heldCommits;  // in the order they arrived
+bool delivering = false;             // DeliverHeldCommits is running
+
 // Raises EVENT_VAL_CHANGED (when `changed`) and then EVENT_COMMIT for an
-// operator's change of control (owner, id).
+// operator's change of control (owner, id); while a callback runs both are
+// held until it ends.
 void RaiseChange(int owner, int id, bool changed)
 {
+    if (runtime.busy > 0) {
+        Control *c = Live(owner, id);
+        if (c == nullptr || c->callback == nullptr)
+            return;
+        if (changed)
+            heldCommits.push_back({owner, id, EVENT_VAL_CHANGED});
+        heldCommits.push_back({owner, id, EVENT_COMMIT});
+        return;
+    }
     if (Control *c = Live(owner, id); c != nullptr && changed)
         Raise(c, EVENT_VAL_CHANGED);
     if (Control *c = Live(owner, id); c != nullptr)
         Raise(c, EVENT_COMMIT);
+}
+
+// Delivers the held value commits once nothing runs, each to its control
+// if that still exists: a control discarded meanwhile (its panel set was
+// replaced by a language switch) gets nothing.  A callback run here may
+// hold further commits; they are delivered by the same loop, in order.
+void DeliverHeldCommits()
+{
+    if (delivering)
+        return;
+    delivering = true;
+    while (runtime.busy == 0 && !heldCommits.empty()) {
+        const HeldCommit next = heldCommits.front();
+        heldCommits.pop_front();
+        if (Control *c = Live(next.owner, next.id))
+            Raise(c, next.event);
+    }
+    delivering = false;
 }
 
 }  // namespace
@@ -146,8 +193,17 @@ void Raise(Control *control, int event)
     if (event != EVENT_TIMER_TICK)
         ++runtime.operatorActions;
     ++runtime.busy;
+    // The callback may discard the control's panel: nothing of `control`
+    // is used after it.
     control->callback(control->owner, control->id, event, nullptr, 0, 0);
+    LeaveBusy();
+}
+
+void LeaveBusy()
+{
     --runtime.busy;
+    if (runtime.busy == 0)
+        DeliverHeldCommits();
 }
 
 // Connects the widget's user-only signals to the control's events.

@@ -54,6 +54,7 @@ enum ControlId {
     VERIFY_TIMER,           // a Verify's time for its answer
     PENDING_STATUS,         // the command waiting in CalibFlag
     PENDING_CANCEL_BUTTON,  // empties CalibFlag
+    PENDING_SEND_BUTTON,    // sends a held command after all
 
     // MONITOR_PAGE
     MONITOR_READOUT_1, MONITOR_READOUT_2, MONITOR_READOUT_3,
@@ -80,6 +81,7 @@ enum ControlId {
     MONITOR_CALIB_TIMER,
     MONITOR_CALIB_STATE,    // running or finished, beside the status text
     MONITOR_CALIB_HINT,     // what to do while a calibration runs
+    MONITOR_REVERSE_SENT,   // what the last channel reverse sent, and when
     MONITOR_PLOT,
     MONITOR_PLOT_SERIES_1, MONITOR_PLOT_SERIES_2, MONITOR_PLOT_SERIES_3,
     MONITOR_PLOT_SERIES_4, MONITOR_PLOT_SERIES_5, MONITOR_PLOT_SERIES_6,
@@ -107,6 +109,10 @@ enum ControlId {
     BASIC_LANDING_VOLTAGE,
     BASIC_BATTERY_TYPE,
     BASIC_BYTE_SETTING,
+    BASIC_AIRFRAME_OTHER,   // an airframe value no button stands for
+    BASIC_RECEIVER_OTHER,   // a receiver value no button stands for
+    BASIC_FAILSAFE_OTHER,   // a failsafe value no button stands for
+    BASIC_VOLTAGE_CHECK,    // the voltages contradict each other
 
     // GAIN_PAGE
     GAIN_ATTITUDE,

@@ -65,7 +65,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const char *title, c
         box.exec();
         pressed = box.standardButton(box.clickedButton());
     }
-    --runtime.busy;
+    LeaveBusy();
     return pressed;
 }
 
@@ -142,7 +142,7 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
                 chosen += filter.mid(1);
         }
     }
-    --runtime.busy;
+    LeaveBusy();
     if (!answered)
         return allowCancel ? int(VAL_NO_FILE_SELECTED) : int(UI_ERR_ARGUMENT);
     if (chosen.isEmpty())

@@ -133,6 +133,9 @@ void ClearNote(QWidget *w);
 // events.cpp
 CtrlCallbackPtr LookUpCallback(const QString &name);
 void Raise(Control *control, int event);  // unless a callback is running
+// Ends a callback or a pop-up (runtime.busy one less); when nothing runs
+// any more, the value commits held meanwhile are delivered.
+void LeaveBusy();
 void ConnectEvents(Control *c);
 QObject *CreatePanelEventFilter(QObject *parent);
 

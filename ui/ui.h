@@ -37,6 +37,8 @@ enum UiAttribute {
                               // the pointer rests on it (while it is not
                               // marked) and its description to assistive
                               // technology; empty: none
+    ATTR_CAPTION_TEXT = 9,    // text, read only; what a button, switch, box
+                              // or selection button shows on itself
 };
 
 // Negative results of the operations.
@@ -100,8 +102,9 @@ int DiscardPanel(int panel);  // destroys the panel and its page handles
 
 // How many of the operator's actions have reached a callback since start:
 // presses of buttons, switches and boxes, changed values, ring choices and
-// double clicks, i.e. every event but a timer tick.  An action dropped
-// because a callback or a pop-up was running is not counted.
+// double clicks, i.e. every event but a timer tick.  A changed value held
+// while a callback or a pop-up was running counts when it is delivered; a
+// press dropped then is not counted.
 unsigned long OperatorActionCount(void);
 
 // Calls callbacks until QuitUserInterface; returns its argument.  Returns

@@ -424,8 +424,11 @@ int GetCtrlAttribute(int panel, int control, int attribute, char *text, size_t s
         return UI_ERR_ARGUMENT;
     return WithControl(panel, control, [&](Control *c) {
         QString value;
+        auto *button = qobject_cast<QAbstractButton *>(c->widget.data());
         if (attribute == ATTR_LABEL_TEXT)
             value = c->labelText;
+        else if (attribute == ATTR_CAPTION_TEXT && button != nullptr)
+            value = button->text();
         else if (attribute == ATTR_MARK_TEXT)
             value = c->markText;
         else if (attribute == ATTR_TOOLTIP_TEXT)

@@ -1018,5 +1018,33 @@
         <source>Language of the interface; switching closes the link to the controller</source>
         <translation>界面语言；切换时断开与飞控的连接</translation>
     </message>
+    <message>
+        <source>Sends the held command to the controller now connected</source>
+        <translation>把暂停的命令发送给当前连接的飞控</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Other airframe</source>
+        <translation>其他机型</translation>
+    </message>
+    <message>
+        <source>Other receiver</source>
+        <translation>其他接收机</translation>
+    </message>
+    <message>
+        <source>Other failsafe</source>
+        <translation>其他失控保护</translation>
+    </message>
+    <message>
+        <source>Voltage check</source>
+        <translation>电压检查</translation>
+    </message>
+    <message>
+        <source>Channel reverse last sent</source>
+        <translation>上次发送的正反舵校准</translation>
+    </message>
 </context>
 </TS>
