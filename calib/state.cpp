@@ -2,6 +2,7 @@
 #include "calib/state.h"
 
 uint16_t CalibCount;
+CalibClockRecord CalibClock;
 Sensor1Record Sensor1Check;
 Sensor2Record Sensor2Check;
 uint8_t Week, Hour, Minute, Second;
@@ -9,6 +10,7 @@ uint8_t Week, Hour, Minute, Second;
 void ResetCalibRecords(void)
 {
     CalibCount = 0;
+    CalibClock = CalibClockRecord{};
     Sensor1Check = Sensor1Record{};
     Sensor2Check = Sensor2Record{};
     Week = Hour = Minute = Second = 0;
