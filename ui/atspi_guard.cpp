@@ -12,6 +12,7 @@
 #include "ui/atspi_guard.h"
 
 #include "ui/atspi_bus.h"
+#include "ui/seam_hooks.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -459,6 +460,6 @@ void InstallAtSpiGuard()
         QTimer::singleShot(0, ui_atspi::GuardAtSpiBus);
 }
 
-bool AtSpiGuardStanding() { return ui_atspi::guard != nullptr; }
-
 }  // namespace ui_runtime
+
+bool UiAtSpiGuardStanding() { return ui_atspi::guard != nullptr; }

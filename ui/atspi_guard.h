@@ -38,7 +38,4 @@ namespace ui_runtime {
 //   - the calls about positions: in the screen's own pixels.
 void InstallAtSpiGuard();
 
-// Whether the guard stands on the accessibility bus now.
-bool AtSpiGuardStanding();
-
 }  // namespace ui_runtime
