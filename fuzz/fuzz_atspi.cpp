@@ -7,12 +7,15 @@
 // answered.
 //
 // Script: up to MAX_CALLS calls, each
-//   path byte      an object of the window (byte % objects), the
-//                  application, the null path or a path naming no object
+//   path byte      an object of the window: below 0x80 one of those that
+//                  offer the call's interface, from 0x80 on any; the last
+//                  three the null path or a path naming no object
 //   interface byte one of AT-SPI's interfaces, the bus's own, or one no
 //                  object has
 //   member byte    one of the methods and properties the adaptor knows,
-//                  described or not (byte % MEMBERS), or a made-up name
+//                  described or not: below 0x80 one of the interface's
+//                  own (byte % their count), from 0x80 on any (byte - 0x80
+//                  in MEMBERS), past them a made-up name
 //   shape byte     low bits: how many arguments to leave out; next bits:
 //                  how many to add; high bits: whether to give one the
 //                  wrong type
@@ -73,57 +76,58 @@ const char *const INTERFACES[] = {
 // The methods the adaptor knows, with the arguments each takes: those it
 // describes, those it answers without describing them (the properties as
 // methods, GetInterfaces, SetId, ...), and the bus's own.  The member byte
-// picks a row whatever the interface byte picked, so calls of one
-// interface's method to another come too.
+// picks one of the interface's own rows while its high bit is clear, else
+// any row, so that calls of one interface's method to another come too.
 struct Member {
     const char *name;
     const char *signature;
+    int interface;  // its row in INTERFACES
 };
 const Member MEMBERS[] = {
     // Accessible
-    {"GetChildAtIndex", "i"}, {"GetChildren", ""}, {"GetIndexInParent", ""},
-    {"GetRelationSet", ""}, {"GetRole", ""}, {"GetRoleName", ""}, {"GetLocalizedRoleName", ""},
-    {"GetState", ""}, {"GetAttributes", ""}, {"GetApplication", ""}, {"GetInterfaces", ""},
-    {"GetName", ""}, {"GetDescription", ""}, {"GetParent", ""}, {"GetChildCount", ""},
+    {"GetChildAtIndex", "i", 0}, {"GetChildren", "", 0}, {"GetIndexInParent", "", 0},
+    {"GetRelationSet", "", 0}, {"GetRole", "", 0}, {"GetRoleName", "", 0}, {"GetLocalizedRoleName", "", 0},
+    {"GetState", "", 0}, {"GetAttributes", "", 0}, {"GetApplication", "", 0}, {"GetInterfaces", "", 0},
+    {"GetName", "", 0}, {"GetDescription", "", 0}, {"GetParent", "", 0}, {"GetChildCount", "", 0},
     // Application
-    {"GetLocale", "u"}, {"GetApplicationBusAddress", ""}, {"SetId", "ssv"}, {"GetId", ""},
-    {"GetToolkitName", ""}, {"GetVersion", ""},
+    {"GetLocale", "u", 1}, {"GetApplicationBusAddress", "", 1}, {"SetId", "ssv", 1}, {"GetId", "", 1},
+    {"GetToolkitName", "", 1}, {"GetVersion", "", 1},
     // Component
-    {"Contains", "iiu"}, {"GetAccessibleAtPoint", "iiu"}, {"GetExtents", "u"},
-    {"GetPosition", "u"}, {"GetSize", ""}, {"GetLayer", ""}, {"GetMDIZOrder", ""},
-    {"GrabFocus", ""}, {"GetAlpha", ""}, {"SetExtents", "iiiiu"}, {"SetPosition", "iiu"},
-    {"SetSize", "ii"},
+    {"Contains", "iiu", 2}, {"GetAccessibleAtPoint", "iiu", 2}, {"GetExtents", "u", 2},
+    {"GetPosition", "u", 2}, {"GetSize", "", 2}, {"GetLayer", "", 2}, {"GetMDIZOrder", "", 2},
+    {"GrabFocus", "", 2}, {"GetAlpha", "", 2}, {"SetExtents", "iiiiu", 2}, {"SetPosition", "iiu", 2},
+    {"SetSize", "ii", 2},
     // Action
-    {"GetDescription", "i"}, {"GetName", "i"}, {"GetKeyBinding", "i"}, {"GetActions", ""},
-    {"DoAction", "i"}, {"GetNActions", ""},
+    {"GetDescription", "i", 3}, {"GetName", "i", 3}, {"GetKeyBinding", "i", 3}, {"GetActions", "", 3},
+    {"DoAction", "i", 3}, {"GetNActions", "", 3},
     // Text
-    {"GetText", "ii"}, {"SetCaretOffset", "i"}, {"GetTextBeforeOffset", "iu"},
-    {"GetTextAtOffset", "iu"}, {"GetTextAfterOffset", "iu"}, {"GetCharacterAtOffset", "i"},
-    {"GetAttributeValue", "is"}, {"GetAttributes", "i"}, {"GetDefaultAttributes", ""},
-    {"GetCharacterExtents", "iu"}, {"GetOffsetAtPoint", "iiu"}, {"GetNSelections", ""},
-    {"GetSelection", "i"}, {"AddSelection", "ii"}, {"RemoveSelection", "i"},
-    {"SetSelection", "iii"}, {"GetRangeExtents", "iiu"}, {"GetBoundedRanges", "iiiiuuu"},
-    {"GetAttributeRun", "ib"}, {"GetDefaultAttributeSet", ""}, {"GetCaretOffset", ""},
-    {"GetCharacterCount", ""},
+    {"GetText", "ii", 4}, {"SetCaretOffset", "i", 4}, {"GetTextBeforeOffset", "iu", 4},
+    {"GetTextAtOffset", "iu", 4}, {"GetTextAfterOffset", "iu", 4}, {"GetCharacterAtOffset", "i", 4},
+    {"GetAttributeValue", "is", 4}, {"GetAttributes", "i", 4}, {"GetDefaultAttributes", "", 4},
+    {"GetCharacterExtents", "iu", 4}, {"GetOffsetAtPoint", "iiu", 4}, {"GetNSelections", "", 4},
+    {"GetSelection", "i", 4}, {"AddSelection", "ii", 4}, {"RemoveSelection", "i", 4},
+    {"SetSelection", "iii", 4}, {"GetRangeExtents", "iiu", 4}, {"GetBoundedRanges", "iiiiuuu", 4},
+    {"GetAttributeRun", "ib", 4}, {"GetDefaultAttributeSet", "", 4}, {"GetCaretOffset", "", 4},
+    {"GetCharacterCount", "", 4},
     // EditableText
-    {"SetTextContents", "s"}, {"InsertText", "isi"}, {"CopyText", "ii"}, {"CutText", "ii"},
-    {"DeleteText", "ii"}, {"PasteText", "i"},
+    {"SetTextContents", "s", 5}, {"InsertText", "isi", 5}, {"CopyText", "ii", 5}, {"CutText", "ii", 5},
+    {"DeleteText", "ii", 5}, {"PasteText", "i", 5},
     // Value
-    {"SetCurrentValue", "d"}, {"GetCurrentValue", ""}, {"GetMinimumValue", ""},
-    {"GetMaximumValue", ""}, {"GetMinimumIncrement", ""},
+    {"SetCurrentValue", "d", 6}, {"GetCurrentValue", "", 6}, {"GetMinimumValue", "", 6},
+    {"GetMaximumValue", "", 6}, {"GetMinimumIncrement", "", 6},
     // Table
-    {"GetAccessibleAt", "ii"}, {"GetIndexAt", "ii"}, {"GetRowAtIndex", "i"},
-    {"GetColumnAtIndex", "i"}, {"GetRowDescription", "i"}, {"GetColumnDescription", "i"},
-    {"GetRowExtentAt", "ii"}, {"GetColumnExtentAt", "ii"}, {"GetRowHeader", "i"},
-    {"GetColumnHeader", "i"}, {"GetSelectedRows", ""}, {"GetSelectedColumns", ""},
-    {"IsRowSelected", "i"}, {"IsColumnSelected", "i"}, {"IsSelected", "ii"},
-    {"AddRowSelection", "i"}, {"AddColumnSelection", "i"}, {"RemoveRowSelection", "i"},
-    {"RemoveColumnSelection", "i"}, {"GetRowColumnExtentsAtIndex", "i"}, {"GetNRows", ""},
-    {"GetCaption", ""}, {"GetSummary", ""},
+    {"GetAccessibleAt", "ii", 7}, {"GetIndexAt", "ii", 7}, {"GetRowAtIndex", "i", 7},
+    {"GetColumnAtIndex", "i", 7}, {"GetRowDescription", "i", 7}, {"GetColumnDescription", "i", 7},
+    {"GetRowExtentAt", "ii", 7}, {"GetColumnExtentAt", "ii", 7}, {"GetRowHeader", "i", 7},
+    {"GetColumnHeader", "i", 7}, {"GetSelectedRows", "", 7}, {"GetSelectedColumns", "", 7},
+    {"IsRowSelected", "i", 7}, {"IsColumnSelected", "i", 7}, {"IsSelected", "ii", 7},
+    {"AddRowSelection", "i", 7}, {"AddColumnSelection", "i", 7}, {"RemoveRowSelection", "i", 7},
+    {"RemoveColumnSelection", "i", 7}, {"GetRowColumnExtentsAtIndex", "i", 7}, {"GetNRows", "", 7},
+    {"GetCaption", "", 7}, {"GetSummary", "", 7},
     // Properties, with a property name the string argument picks
-    {"Get", "ss"}, {"Set", "ssv"}, {"GetAll", "s"},
+    {"Get", "ss", 12}, {"Set", "ssv", 12}, {"GetAll", "s", 12},
     // the bus's own
-    {"Introspect", ""}, {"Ping", ""}, {"GetMachineId", ""},
+    {"Introspect", "", 13}, {"Ping", "", 14}, {"GetMachineId", "", 14},
 };
 
 // Property names the string arguments of the properties' calls pick from.
@@ -153,8 +157,28 @@ struct Script {
 // What the arguments of one call are made for: the object it is about.
 struct Target {
     QString path;
-    int children = 0;  // its child count, for indices about the end
+    int children = 0;     // its child count, for indices about the end
+    unsigned kinds = 0;   // bit k: it has the interface of INTERFACES row k
 };
+
+// The AT-SPI interfaces (rows of INTERFACES) an object offers.
+unsigned KindsOf(QAccessibleInterface *object)
+{
+    unsigned kinds = 1u << 0 | 1u << 2 | 1u << 12 | 1u << 13;  // Accessible, Component, ...
+    if (object->role() == QAccessible::Application)
+        kinds |= 1u << 1;
+    if (object->actionInterface() != nullptr || object->valueInterface() != nullptr)
+        kinds |= 1u << 3;
+    if (object->textInterface() != nullptr)
+        kinds |= 1u << 4;
+    if (object->editableTextInterface() != nullptr)
+        kinds |= 1u << 5;
+    if (object->valueInterface() != nullptr)
+        kinds |= 1u << 6;
+    if (object->tableInterface() != nullptr)
+        kinds |= 1u << 7;
+    return kinds;
+}
 
 int32_t IntArgument(Script &script, const Target &target)
 {
@@ -340,7 +364,8 @@ void GatherObjects()
     objects.clear();
     std::vector<QAccessibleInterface *> level = {
         QAccessible::queryAccessibleInterface(QCoreApplication::instance())};
-    objects.push_back({QStringLiteral("/org/a11y/atspi/accessible/root"), level[0]->childCount()});
+    objects.push_back({QStringLiteral("/org/a11y/atspi/accessible/root"), level[0]->childCount(),
+                       KindsOf(level[0])});
     for (int depth = 0; depth < 40 && !level.empty(); ++depth) {
         std::vector<QAccessibleInterface *> next;
         for (QAccessibleInterface *object : level)
@@ -349,7 +374,7 @@ void GatherObjects()
                     next.push_back(child);
                     objects.push_back({ACCESSIBLE_PATH + QLatin1Char('/') +
                                            QString::number(QAccessible::uniqueId(child)),
-                                       child->childCount()});
+                                       child->childCount(), KindsOf(child)});
                 }
         level = std::move(next);
     }
@@ -364,43 +389,61 @@ bool Alive(const Target &target)
     return object != nullptr && object->isValid();
 }
 
-Target PickTarget(Script &script)
+// The object byte: below 0x80 one of the objects that offer the call's
+// interface (byte % their count), from 0x80 on any object, and the last
+// three a path that names none.
+Target PickTarget(uint8_t pick, int interface)
 {
-    const uint8_t pick = script.Byte();
-    const size_t known = objects.size();
     if (pick == 255)
-        return {QStringLiteral("/org/a11y/atspi/null"), 0};
+        return {QStringLiteral("/org/a11y/atspi/null")};
     if (pick == 254)
-        return {ACCESSIBLE_PATH + QStringLiteral("/2147483647"), 0};  // no such object
+        return {ACCESSIBLE_PATH + QStringLiteral("/2147483647")};  // no such object
     if (pick == 253)
-        return {ACCESSIBLE_PATH, 0};
-    Target target = objects[pick % known];
-    if (!Alive(target)) {  // the window changed (a page, a list): look again
-        GatherObjects();
-        target = objects[pick % objects.size()];
+        return {ACCESSIBLE_PATH};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<const Target *> offering;
+        if (pick < 0x80)
+            for (const Target &target : objects)
+                if ((target.kinds >> interface & 1u) != 0)
+                    offering.push_back(&target);
+        const Target &target = offering.empty() ? objects[pick % objects.size()]
+                                                : *offering[pick % offering.size()];
+        if (Alive(target))
+            return target;
+        GatherObjects();  // the window changed (a page, a list): look again
     }
-    return target;
+    return objects.front();
 }
 
-QString PickMember(Script &script, QString *signature)
+QString PickMember(Script &script, int interface, QString *signature)
 {
     const uint8_t pick = script.Byte();
     const size_t known = sizeof MEMBERS / sizeof MEMBERS[0];
-    if (pick < known) {
-        *signature = QString::fromLatin1(MEMBERS[pick].signature);
-        return QString::fromLatin1(MEMBERS[pick].name);
+    std::vector<const Member *> own;
+    for (const Member &member : MEMBERS)
+        if (member.interface == interface)
+            own.push_back(&member);
+    const Member *chosen = nullptr;
+    if (pick < 0x80 && !own.empty())
+        chosen = own[pick % own.size()];
+    else if (pick - 0x80u < known)
+        chosen = &MEMBERS[pick - 0x80];
+    if (chosen == nullptr) {
+        *signature = QStringLiteral("i");
+        return QStringLiteral("NoSuchMethod%1").arg(pick);
     }
-    *signature = QStringLiteral("i");
-    return QStringLiteral("NoSuchMethod%1").arg(pick);
+    *signature = QString::fromLatin1(chosen->signature);
+    return QString::fromLatin1(chosen->name);
 }
 
 void Call(Script &script)
 {
-    const Target target = PickTarget(script);
-    const QString interface = QString::fromLatin1(
-        INTERFACES[script.Byte() % (sizeof INTERFACES / sizeof INTERFACES[0])]);
+    const uint8_t objectByte = script.Byte();
+    const int interfaceRow = script.Byte() % int(sizeof INTERFACES / sizeof INTERFACES[0]);
+    const Target target = PickTarget(objectByte, interfaceRow);
+    const QString interface = QString::fromLatin1(INTERFACES[interfaceRow]);
     QString signature;
-    const QString member = PickMember(script, &signature);
+    const QString member = PickMember(script, interfaceRow, &signature);
     const uint8_t shape = script.Byte();
     const int missing = shape & 3, extra = (shape >> 2) & 3;
     const bool wrongType = (shape & 0x80) != 0;

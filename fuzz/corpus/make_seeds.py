@@ -86,8 +86,9 @@ def script(*steps):
     return bytes(out)
 
 
-# The accessibility target's calls (fuzz_atspi.cpp): path byte, interface
-# byte (INTERFACES), member byte (MEMBERS), shape byte, then the argument
+# The accessibility target's calls (fuzz_atspi.cpp): path byte (below 0x80:
+# among the objects that offer the interface), interface
+# byte (INTERFACES), member byte (0x80 + the row in MEMBERS), shape byte, then the argument
 # bytes, each picking a boundary value (ints: 0 is 0, 2 is -1) or a name
 # (strings: the interfaces' names, then the properties').
 (I_ACCESSIBLE, I_APPLICATION, I_COMPONENT, I_ACTION, I_TEXT, I_EDITABLE_TEXT, I_VALUE,
@@ -102,8 +103,8 @@ S_CURRENT_VALUE = 17 + 10
 
 def calls(*rows):
     """One call a row: (interface, member, argument bytes), on the objects
-    one after the other."""
-    return b"".join(bytes([path, interface, member, 0]) + bytes(arguments)
+    that offer the interface one after the other."""
+    return b"".join(bytes([path, interface, 0x80 + member, 0]) + bytes(arguments)
                     for path, (interface, member, arguments) in enumerate(rows))
 
 
