@@ -6,10 +6,12 @@
 #include "link/frame.h"
 #include "link/pending.h"
 #include "link/state.h"
+#include "monitor/plot.h"
 #include "ui/panels.h"
 
 #include <cstdio>
 #include <string>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +39,16 @@ void SendCalibration(uint8_t code)
     TxBuffer[0] = code;
     TxBuffer[1] = 0;
     FrameData(CALIB_COMMAND, TxBuffer, 2);
+}
+
+// The count `steps` steps after `from`: down by one a step, and from 0
+// back to CALIB_COUNT_REPEAT.
+uint16_t CountAfter(uint16_t from, uint64_t steps)
+{
+    if (steps <= from)
+        return uint16_t(from - steps);
+    const uint64_t intoRound = (steps - from) % (CALIB_COUNT_REPEAT + 1);
+    return intoRound == 0 ? 0 : uint16_t(CALIB_COUNT_REPEAT + 1 - intoRound);
 }
 
 int SetPendingOnCommit(int event, uint8_t code)
@@ -156,10 +168,15 @@ int CalibTimer(int panel, int, int event, void *, int, int)
     // set left over from before a reload must not step it a second time.
     if (event != EVENT_TIMER_TICK || panel != MONITOR_PAGE)
         return 0;
-    if (CalibCount > 0)
-        CalibCount--;
-    else
-        CalibCount = CALIB_COUNT_REPEAT;
+    const int64_t now = PlotClock();
+    if (CalibClock.running == 0 || CalibCount != CountAfter(CalibClock.fromCount, CalibClock.steps))
+        CalibClock = {.fromCount = CalibCount, .steps = 0, .firstStepMs = now, .running = 1};
+    // Step n is due CALIB_STEP_MS after step n - 1, from the first one on.
+    const int64_t sinceFirst = now - CalibClock.firstStepMs;
+    const uint64_t due = sinceFirst > 0 ? 1 + uint64_t(sinceFirst / CALIB_STEP_MS) : 1;
+    CalibClock.steps = uint32_t(std::min<uint64_t>(std::max<uint64_t>(CalibClock.steps + 1ull, due),
+                                                   UINT32_MAX));
+    CalibCount = CountAfter(CalibClock.fromCount, CalibClock.steps);
     SetCtrlVal(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, int(CalibCount));
     SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_LABEL_TEXT,
                      CalibPrompt(CalibCount));

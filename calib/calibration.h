@@ -51,9 +51,13 @@ const char *CalibPrompt(uint16_t count);
 // CalibRCRev set CalibFlag to 1, 4, 6 and 5, replacing whatever was
 // pending, and send nothing.  CalibTimer, timer tick of the current
 // MONITOR_PAGE only (a tick from a page of an earlier panel set does
-// nothing): steps CalibCount
-// (down by one, from 0 back to 10), shows it in MONITOR_CALIB_COUNTDOWN and
-// its prompt in that control's label.  All return 0.
+// nothing): steps CalibCount (down by one, from 0 back to 10) to the later
+// of one step more and the step its clock (CalibClock, PlotClock) says is
+// due, one every CALIB_STEP_MS from the first step after the count was
+// set, so that ticks held back show the count they would have shown by
+// then (ticks given with the clock standing still step one at a time);
+// shows it in MONITOR_CALIB_COUNTDOWN and its prompt in that control's
+// label.  All return 0.
 ROTORDESK_CALLBACK(CalibCompass);
 ROTORDESK_CALLBACK(CalibRCRange);
 ROTORDESK_CALLBACK(CalibRCCenter);

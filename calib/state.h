@@ -11,6 +11,8 @@ enum {
     CALIB_COUNT_REPEAT = 10,  // where the countdown starts again after 0
     CALIB_COUNT_STICKS_ABOVE = 15,  // counts above this prompt for the
                                     // sticks, the others for the throttle
+    CALIB_STEP_MS = 1000,     // one step of the countdown: the interval of
+                              // MONITOR_CALIB_TIMER, seconds on the screen
 };
 
 // Stick-calibration countdown, stepped by CalibTimer; set to 30 by every
@@ -33,6 +35,17 @@ extern ReverseSentRecord ReverseSent;
 // the time only through this, so a test can replace it.  Defaults to the
 // local wall clock.
 extern int (*ReverseSentClock)(void);
+// The countdown's clock, kept by CalibTimer, so that a countdown whose
+// ticks were held back (by a message box, a busy moment) catches up with
+// the time that passed.  A count that CalibTimer did not leave there (set
+// by a frame, or at start) starts it afresh from that count.
+struct CalibClockRecord {
+    uint16_t fromCount;   // the count the steps started from
+    uint32_t steps;       // steps taken since; CalibCount follows from both
+    int64_t firstStepMs;  // PlotClock() at the first of those steps
+    uint8_t running;      // 0 until the first step after a reset
+};
+extern CalibClockRecord CalibClock;
 
 enum {
     SENSOR1_LENGTH = 31,  // payload of sensor check 1

@@ -7,6 +7,19 @@ outside the process, and judges the accessible tree a screen reader reads.
                                agree), GetAll of interfaces an object lacks,
                                and calls with arguments missing; every one
                                must be answered and the program stay up
+  a11y_bus.py bounds           indices, cells and offsets outside every
+                               object, on every object: a child past the
+                               last is the null reference, a table cell
+                               outside the table spans nothing, other
+                               indices are refused with InvalidArgs, setting
+                               the application's id and asking for text
+                               ranges in a huge box are answered; every call
+                               is answered within 5 s and the program stays up
+  a11y_bus.py act NAME ROLE    does the first action of the control shown
+                               with that name and role (a screen reader's
+                               "activate"); prints the answer (True, False)
+  a11y_bus.py describe NAME ROLE
+                               the accessible description of that control
   a11y_bus.py tree [--live] [NAME=ROLE ...]
                                every control has a name, a fitting role and
                                its value or state; each NAME=ROLE names one
@@ -50,13 +63,13 @@ CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "c
                  "spin button", "slider", "image", "page tab", "text"}
 
 
-def ask(node, interface, method, signature=None, arguments=()):
+def ask(node, interface, method, signature=None, arguments=(), timeout_ms=20000):
     """(True, answer) or (False, error name) for one call."""
     bus_name, path = node.ref
     parameters = GLib.Variant(signature, tuple(arguments)) if signature is not None else None
     try:
         reply = a11y.BUS.call_sync(bus_name, path, interface, method, parameters, None,
-                                   Gio.DBusCallFlags.NONE, 20000, None)
+                                   Gio.DBusCallFlags.NONE, timeout_ms, None)
         return True, reply.unpack()
     except GLib.Error as error:
         return False, Gio.DBusError.get_remote_error(error) or error.message
@@ -124,6 +137,105 @@ def sweep(app):
             break
     print(f"swept {len(nodes)} accessible objects")
     return faults
+
+
+INT_MIN, INT_MAX = -2**31, 2**31 - 1
+INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
+NULL_PATH = "/org/a11y/atspi/null"
+TABLE = "org.a11y.atspi.Table"
+
+
+def bounds(app):
+    """Calls with indices, cells and offsets outside each object, and the
+    two calls that went unanswered, each judged by the answer an AT-SPI
+    client expects."""
+    faults = []
+    nodes = everything(app)
+
+    def expect(node, where, interface, method, signature, arguments, want):
+        ok, answer = ask(node, interface, method, signature, arguments, timeout_ms=5000)
+        got = answer if not ok else ("answer", answer)
+        if got == "org.freedesktop.DBus.Error.NoReply" or (not ok and "Timeout" in str(answer)):
+            faults.append(f"{where}: {method}{tuple(arguments)} got no answer")
+        elif want is not None and got != want:
+            faults.append(f"{where}: {method}{tuple(arguments)} answered {got!r}, expected {want!r}")
+
+    checked = 0
+    for node in nodes:
+        where = f"{node.role} {node.name!r} {node.ref[1]}"
+        ok, count = ask(node, PROPERTIES, "Get", "(ss)", [ACCESSIBLE, "ChildCount"])
+        if not ok:
+            continue
+        null = ("answer", ((node.ref[0], NULL_PATH),))
+        for index in (count[0], count[0] + 1, INT_MAX, -1, INT_MIN):
+            expect(node, where, ACCESSIBLE, "GetChildAtIndex", "(i)", [index], null)
+        ok, interfaces = ask(node, ACCESSIBLE, "GetInterfaces")
+        interfaces = set(interfaces[0]) if ok else set()
+        if "org.a11y.atspi.Action" in interfaces:
+            ok, actions = ask(node, PROPERTIES, "Get", "(ss)", ["org.a11y.atspi.Action", "NActions"])
+            for index in (actions[0] if ok else 0, -1, INT_MAX):
+                for method in ("GetName", "GetDescription", "GetKeyBinding", "DoAction"):
+                    expect(node, where, "org.a11y.atspi.Action", method, "(i)", [index], INVALID_ARGS)
+        if TEXT in interfaces:
+            ok, characters = ask(node, PROPERTIES, "Get", "(ss)", [TEXT, "CharacterCount"])
+            past = (characters[0] if ok else 0) + 1
+            for method, signature, arguments in (
+                    ("GetText", "(ii)", [INT_MIN, INT_MAX]), ("GetText", "(ii)", [past, -1]),
+                    ("GetTextAtOffset", "(iu)", [past, 0]), ("GetTextAfterOffset", "(iu)", [0, 99]),
+                    ("GetCharacterAtOffset", "(i)", [past - 1]), ("GetAttributes", "(i)", [INT_MAX]),
+                    ("GetSelection", "(i)", [INT_MAX]), ("SetSelection", "(iii)", [0, 0, past]),
+                    ("SetCaretOffset", "(i)", [-1])):
+                expect(node, where, TEXT, method, signature, arguments, INVALID_ARGS)
+            expect(node, where, TEXT, "GetBoundedRanges", "(iiiiuuu)",
+                   [INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 0], ("answer", ([],)))
+            expect(node, where, TEXT, "GetRangeExtents", "(iiu)", [INT_MIN, INT_MAX, 0], None)
+        if TABLE in interfaces:
+            ok, shape = ask(node, PROPERTIES, "GetAll", "(s)", [TABLE])
+            rows, columns = (shape[0]["NRows"], shape[0]["NColumns"]) if ok else (0, 0)
+            for row, column in ((5, 5), (-1, 0), (0, -1), (rows, 0), (0, columns), (INT_MAX, INT_MIN)):
+                for method in ("GetRowExtentAt", "GetColumnExtentAt"):
+                    expect(node, where, TABLE, method, "(ii)", [row, column], ("answer", (0,)))
+                for method in ("GetAccessibleAt", "GetIndexAt", "IsSelected"):
+                    expect(node, where, TABLE, method, "(ii)", [row, column], INVALID_ARGS)
+            for index in (rows, -1, INT_MAX):
+                for method in ("GetRowDescription", "GetRowHeader", "IsRowSelected",
+                               "AddRowSelection", "RemoveRowSelection"):
+                    expect(node, where, TABLE, method, "(i)", [index], INVALID_ARGS)
+            for index in (columns, -1, INT_MAX):
+                for method in ("GetColumnDescription", "GetColumnHeader", "IsColumnSelected",
+                               "AddColumnSelection", "RemoveColumnSelection"):
+                    expect(node, where, TABLE, method, "(i)", [index], INVALID_ARGS)
+            for index in (rows * max(columns, 1) + 1, -1, INT_MAX):
+                for method in ("GetRowAtIndex", "GetColumnAtIndex"):
+                    expect(node, where, TABLE, method, "(i)", [index], ("answer", (-1,)))
+                expect(node, where, TABLE, "GetRowColumnExtentsAtIndex", "(i)", [index],
+                       ("answer", (False, -1, -1, 0, 0, False)))
+        checked += 1
+        alive, _ = ask(app, ACCESSIBLE, "GetRole", timeout_ms=5000)
+        if not alive:
+            faults.append(f"the program stopped answering after the questions to {where}")
+            return faults
+    # The application's id: set, then read back, then set as it was.
+    ok, before = ask(app, PROPERTIES, "Get", "(ss)", ["org.a11y.atspi.Application", "Id"])
+    for value in (4711, before[0] if ok else 0):
+        expect(app, "the application", PROPERTIES, "Set", "(ssv)",
+               ["org.a11y.atspi.Application", "Id", GLib.Variant("i", value)], ("answer", ()))
+        expect(app, "the application", PROPERTIES, "Get", "(ss)",
+               ["org.a11y.atspi.Application", "Id"], ("answer", (value,)))
+    expect(app, "the application", PROPERTIES, "Set", "(ssv)",
+           ["org.a11y.atspi.Application", "Id", GLib.Variant("s", "7")], INVALID_ARGS)
+    expect(app, "the application", PROPERTIES, "Set", "(ssv)",
+           [ACCESSIBLE, "Name", GLib.Variant("s", "x")], "org.freedesktop.DBus.Error.PropertyReadOnly")
+    print(f"asked {checked} accessible objects about what lies outside them")
+    return faults
+
+
+def shown_control(app, name, role):
+    for level in a11y.walk(app, only_shown=True):
+        for node in level:
+            if node.name == name and node.role == role and node.shown():
+                return node
+    return None
 
 
 def states_of(node):
@@ -323,15 +435,27 @@ def text_placement(node, where, screen, window):
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("sweep", "tree", "geometry") or \
-            (argv[1] == "geometry" and len(argv) < 3):
+    if len(argv) < 2 or argv[1] not in ("sweep", "bounds", "act", "describe", "tree", "geometry") or \
+            (argv[1] == "geometry" and len(argv) < 3) or (argv[1] in ("act", "describe") and len(argv) < 4):
         print(__doc__, file=sys.stderr)
         return 3
     app = a11y.application()
     if app is None:
         return 2
+    if argv[1] in ("act", "describe"):
+        node = shown_control(app, argv[2], argv[3])
+        if node is None:
+            return 1
+        if argv[1] == "act":
+            ok, answer = ask(node, "org.a11y.atspi.Action", "DoAction", "(i)", [0])
+        else:
+            ok, answer = ask(node, PROPERTIES, "Get", "(ss)", [ACCESSIBLE, "Description"])
+        print(answer[0] if ok else answer)
+        return 0 if ok else 1
     if argv[1] == "sweep":
         faults = sweep(app)
+    elif argv[1] == "bounds":
+        faults = bounds(app)
     elif argv[1] == "geometry":
         window = tuple(int(number) for number in argv[2].split())
         faults = geometry(app, window, [tuple(pair.split("=", 1)) for pair in argv[3:]])

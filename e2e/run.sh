@@ -32,8 +32,8 @@ python=/usr/bin/python3
 SCENARIOS=(
   "demo $demo_program start connect link read type_value accessible_tree write save language exit"
   "no_controller $real_program start usb_message exit"
-  "a11y_zh $demo_program start accessible_geometry airframe_window accessible_tree accessible_sweep exit"
-  "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep exit"
+  "a11y_zh $demo_program start accessible_geometry airframe_window accessible_tree accessible_sweep accessible_actions exit"
+  "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep accessible_actions exit"
   "a11y_scale $demo_program scale_2 start accessible_geometry"
 )
 wanted_scenarios=("${@:4}")
@@ -51,7 +51,8 @@ declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_pag
                [language_select]="语言 / Language" [battery]="电池类型" [readout_1]="读数 1"
                [level_lamp_18]="等级指示灯 18" [countdown]="请大范围拨动遥杆"
                [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型"
-               [attitude_gain]="姿态感度" [height_gain]="高度感度")
+               [attitude_gain]="姿态感度" [height_gain]="高度感度"
+               [quad_x]="四旋翼X型" [readout_4]="读数 4" [chart]="实时曲线" [link_down]="未连接")
 declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
                [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
                [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
@@ -61,7 +62,9 @@ declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_pag
                [language_select]="语言 / Language" [battery]="Battery type" [readout_1]="Readout 1"
                [level_lamp_18]="Level lamp 18" [countdown]="Large Range Moving Stick"
                [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X"
-               [attitude_gain]="Attitude gain" [height_gain]="Height gain")
+               [attitude_gain]="Attitude gain" [height_gain]="Height gain"
+               [quad_x]="Quad X" [readout_4]="Readout 4" [chart]="Live chart"
+               [link_down]="not connected")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -280,13 +283,58 @@ step_accessible_tree() {
 }
 
 # Every question an accessibility client may ask, GetAll and calls short of
-# their arguments included (a11y_bus.py sweep): each is answered and the
-# program stays up.
+# their arguments included (a11y_bus.py sweep), and indices, cells and
+# offsets outside each object (a11y_bus.py bounds): each is answered as a
+# client expects and the program stays up.
 step_accessible_sweep() {
   local report
   report="$(a11y_bus sweep)" || fail "asking every accessible property: $report"
   echo "$report" >"$artifacts/$scenario-sweep.txt"
-  kill -0 "$app" 2>/dev/null || fail "the program ended while it was asked"
+  kill -0 "$app" 2>/dev/null || { fail "the program ended while it was asked"; return 1; }
+  report="$(a11y_bus bounds)" || fail "asking about what lies outside each object: $report"
+  echo "$report" >>"$artifacts/$scenario-sweep.txt"
+  kill -0 "$app" 2>/dev/null || fail "the program ended while it was asked what lies outside"
+}
+
+# A screen reader's "activate" (AT-SPI DoAction) does what a click does,
+# for each kind of control: the program hears of it.  A selection button
+# lights alone (the program puts the others out), a check box of the chart
+# adds its series to what the chart tells, the connection switch opens the
+# link, a button runs its command and the message box's button closes it.
+# Then a mouse click on Read and on the message's button: the keyboard
+# focus comes back to Read, with no window manager to give it back.
+step_accessible_actions() {
+  local answer stats
+  act() { answer="$(a11y_bus act "$@")" && [ "$answer" = True ] || fail "the action of '$1' ($2) answered <$answer>"; }
+  click "$(name basic_page)" "page tab" || return 1
+  wait_shown "$(name quad_x)" "radio button" || return 1
+  act "$(name hexa_x)" "radio button"
+  wait_until 10 has_state checked "$(name hexa_x)" "radio button" || fail "the action left Hexa X unlit"
+  lacks_state checked "$(name quad_x)" "radio button" || fail "after the action on Hexa X, Quad X is still lit"
+  click "$(name monitor_page)" "page tab" || return 1
+  wait_shown "$(name readout_4)" "check box" || return 1
+  lacks_state checked "$(name readout_4)" "check box" || fail "the chart plots readout 4 from the start"
+  act "$(name readout_4)" "check box"
+  wait_until 10 has_state checked "$(name readout_4)" "check box" || fail "the action did not tick the box"
+  charted() { a11y_bus describe "$(name chart)" chart | grep -qF "$(name readout_4)"; }
+  wait_until 10 charted ||
+    fail "the box is ticked but the chart tells <$(a11y_bus describe "$(name chart)" chart)>"
+  act "$(name connect)" "check box"
+  wait_until 10 has_state checked "$(name connect)" "check box" || fail "the action did not turn the switch on"
+  link_open() { stats="$(a11y text "$(name link_stats)" label)" && [ "$stats" != "$(name link_down)" ]; }
+  wait_until 10 link_open || fail "the switch shows on but the link says <$stats>"
+  act "$(name read)" "push button"
+  wait_shown "$(name message)" alert || return 1
+  act "$(name ok)" "push button"
+  wait_gone "$(name message)" alert || return 1
+  click "$(name read)" "push button" || return 1
+  expect_popup "$(name message)" "$(name read_text)" "$(name ok)" || return 1
+  wait_until 10 has_state focused "$(name read)" "push button" ||
+    fail "after the message the keyboard focus is not back on Read"
+  link_closed() { [ "$(a11y text "$(name link_stats)" label)" = "$(name link_down)" ]; }
+  act "$(name connect)" "check box"
+  wait_until 10 link_closed || fail "the action did not close the link"
+  shot "$scenario-actions"
 }
 
 # Where a screen reader is told things are is where they are on the screen,

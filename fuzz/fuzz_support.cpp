@@ -40,13 +40,15 @@ void FuzzWriteFile(const std::string &path, const uint8_t *data, size_t size)
     }
 }
 
-void FuzzStartProgram()
+void FuzzStartProgram() { FuzzStartProgramOn("offscreen"); }
+
+void FuzzStartProgramOn(const char *platform)
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", platform, 1);
     setenv("ROTORDESK_UI_DIR", ROTORDESK_FUZZ_UI_DIR, 0);
     setenv("ROTORDESK_CONFIG_DIR", FuzzScratchDir().c_str(), 1);
     static char name[] = "rotordesk-fuzz";

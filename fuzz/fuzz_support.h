@@ -9,7 +9,10 @@
 
 // Starts the runtime and loads and shows the panels on the first call; the
 // preference file lives in the scratch folder.  Later calls do nothing.
+// FuzzStartProgram starts it on the offscreen screen, FuzzStartProgramOn
+// on the Qt platform named (xcb, with DISPLAY set, for a real window).
 void FuzzStartProgram();
+void FuzzStartProgramOn(const char *platform);
 
 // Switches the link on against the scripted controller, as a click of
 // CONNECT_SWITCH does, unless it is on already.

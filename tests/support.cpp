@@ -3,6 +3,7 @@
 
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "monitor/plot.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
 
@@ -34,6 +35,13 @@ void StartRuntime()
     UiTestClearPopups();
     UiTestWhilePopupOpen({});
 }
+
+StillPlotClock::StillPlotClock() : saved_(PlotClock)
+{
+    PlotClock = [] { return now; };
+}
+
+StillPlotClock::~StillPlotClock() { PlotClock = saved_; }
 
 int ControlInt(int panel, int control)
 {

@@ -53,6 +53,21 @@ bool FileExists(const std::string &path);
 // does and shows the main window; fails the test when a panel will not load.
 void LoadAndShowPanels(uint8_t language);
 
+// For its lifetime, the program's clock (PlotClock: the chart's, the
+// recording's and the calibration countdown's) stands still at `now`,
+// which the test moves by hand.
+class StillPlotClock {
+public:
+    StillPlotClock();
+    ~StillPlotClock();
+    StillPlotClock(const StillPlotClock &) = delete;
+    StillPlotClock &operator=(const StillPlotClock &) = delete;
+    static inline int64_t now = 1000000;
+
+private:
+    int64_t (*saved_)(void);
+};
+
 // Expects that exactly one pop-up was shown since the last clear, with this
 // title and text.
 void ExpectOnePopup(const std::string &title, const std::string &text);

@@ -2,6 +2,11 @@
 // control's name, a role that fits its kind, the value or state it shows as
 // the program writes it, and the caption it is labelled by.  (The same tree
 // as read over the accessibility bus from outside: e2e/a11y_bus.py.)
+#include "app/panelset.h"
+#include "calib/calibration.h"
+#include "link/connect.h"
+#include "link/state.h"
+#include "monitor/plot.h"
 #include "tests/support.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -10,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -151,6 +157,61 @@ TEST(Accessible, ValuesAndStatesFollowWhatTheProgramWrites)
     EXPECT_EQ(UiTestAccessible(OwnerOf(panel, BASIC_BATTERY_TYPE), BASIC_BATTERY_TYPE).name,
               "Battery type");
     DiscardPanel(panel);
+}
+
+// A screen reader's "activate" on each kind of control the operator clicks
+// does what the click does: the control's callback hears of it.  Where a
+// click could not reach the control, dimmed or behind a message box, it
+// does nothing at all.
+TEST(Accessible, AnActionOnEachKindOfControlIsTheOperatorsClick)
+{
+    StartAfresh();
+    LoadAndShowPanels(LANGUAGE_ENGLISH);
+    struct Case {
+        const char *what;
+        int *page;       // the page the control lies on; null: MAIN_PANEL
+        int pageIndex;
+        int control;
+        std::function<bool()> heard;  // what the control's callback does
+    };
+    const Case cases[] = {
+        {"the connection switch", nullptr, 0, CONNECT_SWITCH, [] { return Com.connected == 1; }},
+        {"a command button", &MONITOR_PAGE, MONITOR_PAGE_INDEX, MONITOR_CALIB_COMPASS,
+         [] { return CalibFlag == CALIB_COMPASS; }},
+        {"a check box", &MONITOR_PAGE, MONITOR_PAGE_INDEX, MONITOR_PLOT_SERIES_4,
+         [] { return (PlotSettings.seriesMask & 0x8) != 0; }},
+        {"a selection button", &BASIC_PAGE, BASIC_PAGE_INDEX, BASIC_AIRFRAME_3, [] {
+             return ControlInt(BASIC_PAGE, BASIC_AIRFRAME_3) == 1 &&
+                    ControlInt(BASIC_PAGE, BASIC_AIRFRAME_1) == 0;  // the program put it out
+         }},
+    };
+    for (const Case &c : cases) {
+        const int panel = c.page != nullptr ? *c.page : MAIN_PANEL;
+        if (c.page != nullptr) {
+            ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, c.pageIndex), 0) << c.what;
+        }
+        SetCtrlVal(BASIC_PAGE, BASIC_AIRFRAME_1, 1);
+        UiTestFlush();
+        ASSERT_FALSE(c.heard()) << c.what;
+
+        // dimmed: no action offered, and nothing happens, not even the look of it
+        SetCtrlAttribute(panel, c.control, ATTR_DIMMED, 1);
+        EXPECT_EQ(UiTestAccessibleAction(panel, c.control), -1) << c.what;
+        EXPECT_FALSE(c.heard()) << c.what << " dimmed";
+        EXPECT_FALSE(UiTestAccessible(panel, c.control).checked) << c.what << " dimmed";
+        SetCtrlAttribute(panel, c.control, ATTR_DIMMED, 0);
+
+        // behind a message box: nothing
+        UiTestWhilePopupOpen([&] { UiTestAccessibleAction(panel, c.control); });
+        MessagePopup("Message", "held");
+        UiTestWhilePopupOpen({});
+        EXPECT_FALSE(c.heard()) << c.what << " behind a message";
+        EXPECT_FALSE(UiTestAccessible(panel, c.control).checked) << c.what << " behind a message";
+
+        EXPECT_EQ(UiTestAccessibleAction(panel, c.control), 0) << c.what;
+        EXPECT_TRUE(c.heard()) << c.what;
+    }
+    Disconnect(MAIN_PANEL);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ Bytes Running(uint8_t status)
 
 class CalibTest : public ::testing::Test {
 protected:
+    // The countdown's clock stands still unless a test moves it: the hand
+    // ticks alone step the countdown, one step a tick.
+    StillPlotClock clock;
+
     void SetUp() override { Start(LANGUAGE_ENGLISH); }
     void TearDown() override { Disconnect(MAIN_PANEL); }
 
@@ -219,6 +223,40 @@ TEST_F(CalibTest, CountdownMilestonesShowTheExactPrompts)
     for (const auto &m : milestones) {
         EXPECT_EQ(steps[m.tick - 1].value, m.value) << "tick " << m.tick;
         EXPECT_EQ(steps[m.tick - 1].prompt, m.prompt) << "tick " << m.tick;
+    }
+}
+
+// Ticks held back (a message box open, a busy moment) do not hold the
+// countdown back: the next tick shows the step the time since the first
+// step has reached, with its prompt, and the ticks after it go on from
+// there, one step a second.  Ticks closer together than a second step one
+// at a time.
+TEST_F(CalibTest, ACountdownWhoseTicksWereHeldBackCatchesUpWithTheTime)
+{
+    const struct {
+        int64_t heldMs;  // from the first step to the next tick
+        int value;       // shown then
+        const char *prompt;
+        int next;        // shown one second later
+    } cases[] = {
+        {0, 28, "Large Range Moving Stick>>>", 27},     // the clock stands: one step
+        {400, 28, "Large Range Moving Stick>>>", 27},
+        {2500, 27, "Large Range Moving Stick", 26},     // 1 + 2 steps due
+        {13000, 16, "Large Range Moving Stick>>>", 15},
+        {29000, 0, "-->Push Throttle In Midpoint", 10}, // the 30th step: 0
+        {44000, 7, "   Push Throttle In Midpoint", 6},  // round two: 10, 9, ... 7
+        {3600000, 4, "-->Push Throttle In Midpoint", 3},  // an hour: 3601 steps
+    };
+    for (const auto &c : cases) {
+        Deliver(1, Idle());
+        Deliver(1, Running(131));
+        ASSERT_EQ(Tick().value, 29);
+        StillPlotClock::now += c.heldMs;
+        const Step caught = Tick();
+        EXPECT_EQ(caught.value, c.value) << "held " << c.heldMs << " ms";
+        EXPECT_EQ(caught.prompt, c.prompt) << "held " << c.heldMs << " ms";
+        StillPlotClock::now += CALIB_STEP_MS;
+        EXPECT_EQ(Tick().value, c.next) << "held " << c.heldMs << " ms";
     }
 }
 

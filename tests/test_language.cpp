@@ -276,6 +276,7 @@ TEST_F(LanguageTest, RecordsSurviveTheSwitchAndSensorCheckEnds)
 
 TEST_F(LanguageTest, OldCountdownTimerNeverTicksAfterTheSwitch)
 {
+    const StillPlotClock still;  // the ticks are what steps the countdown here
     StartIn(LANGUAGE_CHINESE);
     const int oldMonitor = MONITOR_PAGE;
     // a stick calibration is counting down on the old page

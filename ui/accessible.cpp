@@ -1,39 +1,30 @@
 // What the panels show to assistive technology: the accessible interfaces
-// of the panels' own kinds of control, and a guard in front of Qt's AT-SPI
-// adaptor that answers the requests the adaptor cannot take; see
-// accessible.h.
+// of the panels' own kinds of control, and the operator's actions they
+// take; see accessible.h.  The guard in front of Qt's AT-SPI adaptor is
+// atspi_guard.cpp.
 #include "ui/accessible.h"
 
+#include "ui/atspi_guard.h"
+#include "ui/runtime.h"
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <optional>
 
 namespace {
 
@@ -59,6 +50,15 @@ QString SpokenText(const QString &text)
 }
 
 using Relations = QList<QPair<QAccessibleInterface *, QAccessible::Relation>>;
+
+// An accessible action on a button of any kind: the click the operator
+// would give it, where a click could reach it (see TakesOperatorInput); a
+// click raises the control's events as the mouse's does.
+void ClickAsOperator(QAbstractButton *button)
+{
+    if (ui_runtime::TakesOperatorInput(button))
+        button->click();
+}
 
 // Marks the interfaces made here, to tell them from the toolkit's own.
 class OwnAccessible {
@@ -315,7 +315,8 @@ public:
     }
     void doAction(const QString &name) override
     {
-        if (name != showMenuAction() && name != pressAction())
+        if ((name != showMenuAction() && name != pressAction()) ||
+            !ui_runtime::TakesOperatorInput(Ring()))
             return;
         if (Ring()->view()->isVisible())
             Ring()->hidePopup();
@@ -355,12 +356,97 @@ public:
     }
     void doAction(const QString &name) override
     {
-        if (name == toggleAction() || name == pressAction()) {
-            if (widget()->isEnabled())
-                Button()->click();  // as the operator's click: the program hears of it
-            return;
+        if (name == toggleAction() || name == pressAction())
+            ClickAsOperator(Button());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton *Button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+// The letter a label's mnemonic mark (&) underlines, as a key: "Alt+R".
+QString MnemonicKey(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(text[i + 1].toUpper().unicode())))
+                .toString(QKeySequence::NativeText);
+        ++i;  // "&&" is an ampersand shown
+    }
+    return {};
+}
+
+// A command button, an on/off switch or a check box, as the toolkit's own
+// button tells it (a check box while it can be checked, else a button),
+// whose action presses it as the operator's click does: the control's
+// callback hears of it, or, where a click could not reach it, nothing
+// happens.  (The toolkit's own toggles a check box without a click, so that
+// the program never hears of it: a switch shown on over a link that stays
+// closed.)
+class ButtonAccessible : public QAccessibleWidget, public OwnAccessible {
+public:
+    explicit ButtonAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        if (auto *push = qobject_cast<QPushButton *>(widget()); push != nullptr && push->menu() != nullptr)
+            return QAccessible::ButtonMenu;
+        return Button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString text;
+        if (t == QAccessible::Name) {
+            text = widget()->accessibleName();
+            if (text.isEmpty())
+                text = SpokenText(Button()->text());
+        } else if (t == QAccessible::Accelerator) {
+            if (auto *push = qobject_cast<QPushButton *>(widget()); push != nullptr && push->isDefault())
+                text = QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+            else
+                text = MnemonicKey(Button()->text());
         }
-        QAccessibleWidget::doAction(name);
+        return text.isEmpty() ? QAccessibleWidget::text(t) : text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = Button()->isCheckable();
+        state.checked = Button()->isChecked();
+        if (auto *box = qobject_cast<QCheckBox *>(widget()))
+            state.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
+        state.pressed = Button()->isDown();
+        if (auto *push = qobject_cast<QPushButton *>(widget())) {
+            state.defaultButton = push->isDefault();
+            state.hasPopup = push->menu() != nullptr;
+        }
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << (role() == QAccessible::ButtonMenu ? showMenuAction()
+                      : Button()->isCheckable()        ? toggleAction()
+                                                       : pressAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() || name == toggleAction() || name == showMenuAction())
+            ClickAsOperator(Button());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction() && !Button()->shortcut().isEmpty())
+            return {Button()->shortcut().toString(QKeySequence::NativeText)};
+        return {};
     }
 
 private:
@@ -396,6 +482,9 @@ QAccessibleInterface *PanelAccessibleFactory(const QString &className, QObject *
         return static_cast<QComboBox *>(w)->isEditable() ? nullptr : new RingAccessible(w);
     if (className == QLatin1String("QRadioButton"))
         return new SelectionAccessible(w);
+    if (className == QLatin1String("QPushButton") || className == QLatin1String("QCheckBox") ||
+        className == QLatin1String("OnOffSwitch"))
+        return new ButtonAccessible(w);
     if (className == QLatin1String("QWidget") && w->isWindow() &&
         w->metaObject() == &QWidget::staticMetaObject)
         return new WindowAccessible(w);
@@ -411,7 +500,8 @@ bool HasOwnInterface(QWidget *w)
         if (name == QLatin1String("Led") || name == QLatin1String("TimerCtrl") ||
             name == QLatin1String("MarkFrame") ||
             name == QLatin1String("AirframeView") || name == QLatin1String("QRadioButton") ||
-            name == QLatin1String("StripChart"))
+            name == QLatin1String("StripChart") || name == QLatin1String("QPushButton") ||
+            name == QLatin1String("QCheckBox") || name == QLatin1String("OnOffSwitch"))
             return true;
         if (name == QLatin1String("QLabel"))
             return w->property("display").isValid();
@@ -425,564 +515,6 @@ bool HasOwnInterface(QWidget *w)
     return false;
 }
 
-// ---- the guard in front of the AT-SPI adaptor --------------------------------
-//
-// Qt 6.4's AT-SPI adaptor reads every call of org.freedesktop.DBus.Properties
-// as (interface, property): a GetAll, which carries the interface alone,
-// makes it read an argument that is not there, and the program ends in a
-// segmentation fault; so does any call whose arguments are short of what the
-// adaptor expects.  The guard takes the adaptor's place on the bus: it
-// checks every call's arguments against the adaptor's own description of
-// the object, answers GetAll itself and hands everything else on.
-
-const QString ACCESSIBLE_PATH = QStringLiteral("/org/a11y/atspi/accessible");
-const QString ROOT_PATH = QStringLiteral("/org/a11y/atspi/accessible/root");
-const QString NULL_PATH = QStringLiteral("/org/a11y/atspi/null");
-const QString PROPERTIES = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString APPLICATION = QStringLiteral("org.a11y.atspi.Application");
-
-// An AT-SPI object reference: the bus name of the program and the object's path.
-struct ObjectReference {
-    QString service;
-    QDBusObjectPath path;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const ObjectReference &reference)
-{
-    argument.beginStructure();
-    argument << reference.service << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectReference &reference)
-{
-    argument.beginStructure();
-    argument >> reference.service >> reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-}  // namespace
-
-Q_DECLARE_METATYPE(ObjectReference)
-
-namespace {
-
-// One interface of an object as the adaptor describes it.
-struct InterfaceDescription {
-    std::map<QString, QString> methods;  // name -> signature of its arguments
-    QStringList properties;
-};
-
-using ObjectDescription = std::map<QString, InterfaceDescription>;  // by interface name
-
-ObjectDescription ParseIntrospection(const QString &xml)
-{
-    ObjectDescription description;
-    // The adaptor describes an object as a row of interface elements.
-    QXmlStreamReader reader(xml.contains(QLatin1String("<node"))
-                                ? xml
-                                : QStringLiteral("<node>%1</node>").arg(xml));
-    InterfaceDescription *current = nullptr;
-    QString method, signature;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        const auto attributes = reader.attributes();
-        if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("interface")) {
-                current = &description[attributes.value(QLatin1String("name")).toString()];
-            } else if (current != nullptr && reader.name() == QLatin1String("method")) {
-                method = attributes.value(QLatin1String("name")).toString();
-                signature.clear();
-            } else if (current != nullptr && reader.name() == QLatin1String("arg") &&
-                       !method.isEmpty() &&
-                       attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
-                signature += attributes.value(QLatin1String("type"));
-            } else if (current != nullptr && reader.name() == QLatin1String("property")) {
-                current->properties << attributes.value(QLatin1String("name")).toString();
-            }
-        } else if (reader.isEndElement()) {
-            if (reader.name() == QLatin1String("method") && current != nullptr) {
-                current->methods[method] = signature;
-                method.clear();
-            } else if (reader.name() == QLatin1String("interface")) {
-                current = nullptr;
-            }
-        }
-    }
-    return description;
-}
-
-// The accessible object at an AT-SPI path, as the adaptor finds it.
-QAccessibleInterface *ObjectAt(const QString &path)
-{
-    QAccessibleInterface *object = nullptr;
-    if (path == ROOT_PATH) {
-        object = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
-    } else if (path.startsWith(ACCESSIBLE_PATH + QLatin1Char('/'))) {
-        bool ok = false;
-        const uint id = path.mid(ACCESSIBLE_PATH.size() + 1).toUInt(&ok);
-        if (ok)
-            object = QAccessible::accessibleInterface(id);
-    }
-    return object != nullptr && object->isValid() ? object : nullptr;
-}
-
-QVariant ReferenceTo(QAccessibleInterface *object, const QDBusConnection &connection)
-{
-    QString path = NULL_PATH;
-    if (object != nullptr && object->isValid())
-        path = object->role() == QAccessible::Application
-                   ? ROOT_PATH
-                   : ACCESSIBLE_PATH + QLatin1Char('/') + QString::number(QAccessible::uniqueId(object));
-    return QVariant::fromValue(ObjectReference{connection.baseService(), QDBusObjectPath(path)});
-}
-
-// The actions the adaptor offers: the object's own, and a value's steps.
-int ActionCount(QAccessibleInterface *object)
-{
-    QStringList names;
-    if (QAccessibleActionInterface *actions = object->actionInterface())
-        names = actions->actionNames();
-    if (object->valueInterface() != nullptr) {
-        for (const QString &step : {QAccessibleActionInterface::increaseAction(),
-                                    QAccessibleActionInterface::decreaseAction()})
-            if (!names.contains(step))
-                names << step;
-    }
-    return int(names.size());
-}
-
-// ---- positions, in the screen's own pixels -----------------------------------
-//
-// The accessible interfaces give rectangles and take points in the toolkit's
-// device-independent pixels; Qt 6.4's adaptor passes them on as they are,
-// while an accessibility client counts in the screen's own pixels (X's), so
-// under a scale factor every position and size comes out divided by it.
-// Asked for a position in the window's coordinates, the adaptor moves a
-// control's left and top edges by the window's position and leaves its right
-// and bottom edges where they are, so the control grows by that much.  The
-// adaptor sends its answer on the bus itself, out of the guard's reach: the
-// guard answers these calls itself, from the same interfaces, in screen
-// pixels.
-
-const char *const COMPONENT = "org.a11y.atspi.Component";
-const char *const TEXT = "org.a11y.atspi.Text";
-
-// AT-SPI's coordinate types: from the screen's, the window's or the
-// parent's top-left corner.
-enum : uint { SCREEN_COORDS = 0, WINDOW_COORDS = 1, PARENT_COORDS = 2 };
-
-// One screen's device-independent pixels against its own.  The toolkit
-// scales from the screen's top-left corner, the same point in both.
-struct ScreenScale {
-    QPoint origin;
-    qreal ratio = 1;
-
-    QPoint ToScreen(QPoint p) const
-    {
-        return origin + QPoint(qRound((p.x() - origin.x()) * ratio),
-                               qRound((p.y() - origin.y()) * ratio));
-    }
-    // The device-independent pixel a screen pixel lies in.
-    QPoint FromScreen(QPoint p) const
-    {
-        return origin + QPoint(int(std::floor((p.x() - origin.x()) / ratio)),
-                               int(std::floor((p.y() - origin.y()) / ratio)));
-    }
-    QRect ToScreen(const QRect &r) const
-    {
-        return {ToScreen(r.topLeft()), QSize(qRound(r.width() * ratio), qRound(r.height() * ratio))};
-    }
-};
-
-// The window an object is shown in: its own, or else the nearest one of
-// its ancestors' (a page tab, a list item know none of their own).
-QWindow *WindowOf(QAccessibleInterface *object)
-{
-    for (; object != nullptr && object->isValid(); object = object->parent())
-        if (QWindow *window = object->window())
-            return window;
-    return nullptr;
-}
-
-// The scale of the screen an object is shown on: its window's.
-ScreenScale ScaleOf(QAccessibleInterface *object)
-{
-    QWindow *window = WindowOf(object);
-    QScreen *screen = window != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return {};
-    return {screen->geometry().topLeft(),
-            window != nullptr ? window->devicePixelRatio() : screen->devicePixelRatio()};
-}
-
-// Where the coordinates of `type` count from for `object`, in screen
-// pixels; nothing for a type AT-SPI does not know.
-std::optional<QPoint> OriginFor(QAccessibleInterface *object, uint type, const ScreenScale &scale)
-{
-    switch (type) {
-    case SCREEN_COORDS:
-        return QPoint(0, 0);
-    case WINDOW_COORDS:
-        if (QWindow *window = WindowOf(object))
-            return scale.ToScreen(window->mapToGlobal(QPoint(0, 0)));
-        return QPoint(0, 0);
-    case PARENT_COORDS:
-        if (QAccessibleInterface *parent = object->parent();
-            parent != nullptr && parent->isValid() && parent->rect() != QRect())
-            return scale.ToScreen(parent->rect().topLeft());
-        return QPoint(0, 0);
-    default:
-        return std::nullopt;
-    }
-}
-
-// A rectangle of the interfaces (device-independent, on the screen) in
-// screen pixels, counted from `origin`.  A rectangle that is nowhere (a
-// hidden control's, an unknown character's) stays nowhere.
-QRect Placed(const QRect &rect, const ScreenScale &scale, QPoint origin)
-{
-    return rect == QRect() ? QRect() : scale.ToScreen(rect).translated(-origin);
-}
-
-// The calls answered in screen pixels, with their arguments; the
-// coordinate type is the last argument of each but GetSize.
-struct PlacementCall {
-    const char *interface;
-    const char *member;
-    const char *signature;
-};
-const PlacementCall PLACEMENT_CALLS[] = {
-    {COMPONENT, "GetExtents", "u"},
-    {COMPONENT, "GetPosition", "u"},
-    {COMPONENT, "GetSize", ""},
-    {COMPONENT, "Contains", "iiu"},
-    {COMPONENT, "GetAccessibleAtPoint", "iiu"},
-    {TEXT, "GetCharacterExtents", "iu"},
-    {TEXT, "GetRangeExtents", "iiu"},
-    {TEXT, "GetOffsetAtPoint", "iiu"},
-};
-
-class AtSpiGuard : public QDBusVirtualObject {
-public:
-    AtSpiGuard(QDBusVirtualObject *adaptor, QObject *parent)
-        : QDBusVirtualObject(parent), adaptor_(adaptor) {}
-
-    QString introspect(const QString &path) const override
-    {
-        return adaptor_ != nullptr ? adaptor_->introspect(path) : QString();
-    }
-
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        if (adaptor_ == nullptr)
-            return false;
-        const QString interface = message.interface();
-        if (interface == PROPERTIES)
-            return HandleProperties(message, connection);
-        if (interface.startsWith(QLatin1String("org.freedesktop.DBus.")))
-            return adaptor_->handleMessage(message, connection);  // introspection: the bus's own
-        const InterfaceDescription *described = Described(message.path(), interface);
-        if (described == nullptr)
-            return Refuse(message, connection, QDBusError::UnknownInterface,
-                          QStringLiteral("no interface %1 here").arg(interface));
-        const auto method = described->methods.find(message.member());
-        if (method != described->methods.end() && method->second != message.signature())
-            return Refuse(message, connection, QDBusError::InvalidArgs,
-                          QStringLiteral("%1.%2 takes (%3)")
-                              .arg(interface, message.member(), method->second));
-        if (const std::optional<bool> answered = AnswerPlacement(message, connection))
-            return *answered;
-        return adaptor_->handleMessage(message, connection);
-    }
-
-private:
-    bool HandleProperties(const QDBusMessage &message, const QDBusConnection &connection)
-    {
-        const QString member = message.member();
-        const QString wanted = member == QLatin1String("Get")      ? QStringLiteral("ss")
-                               : member == QLatin1String("Set")    ? QStringLiteral("ssv")
-                               : member == QLatin1String("GetAll") ? QStringLiteral("s")
-                                                                   : QString();
-        if (wanted.isEmpty())
-            return Refuse(message, connection, QDBusError::UnknownMethod,
-                          QStringLiteral("no method %1.%2").arg(PROPERTIES, member));
-        if (message.signature() != wanted)
-            return Refuse(message, connection, QDBusError::InvalidArgs,
-                          QStringLiteral("%1.%2 takes (%3)").arg(PROPERTIES, member, wanted));
-        const QList<QVariant> arguments = message.arguments();
-        const QString interface = arguments[0].toString();
-        const InterfaceDescription *described = Described(message.path(), interface);
-        if (described == nullptr)
-            return Refuse(message, connection, QDBusError::UnknownInterface,
-                          QStringLiteral("no interface %1 here").arg(interface));
-        if (member == QLatin1String("GetAll"))
-            return AnswerGetAll(message, connection, interface, *described);
-        if (!described->properties.contains(arguments[1].toString()))
-            return Refuse(message, connection, QDBusError::UnknownProperty,
-                          QStringLiteral("no property %1.%2").arg(interface, arguments[1].toString()));
-        if (member == QLatin1String("Set") && interface == APPLICATION &&
-            arguments[1].toString() == QLatin1String("Id")) {
-            applicationId_ = qvariant_cast<QDBusVariant>(arguments[2]).variant().toInt();
-            idLearnt_ = true;
-        }
-        return adaptor_->handleMessage(message, connection);
-    }
-
-    // Every property of one interface, computed as the adaptor computes
-    // each one for Get.
-    bool AnswerGetAll(const QDBusMessage &message, const QDBusConnection &connection,
-                      const QString &interface, const InterfaceDescription &described)
-    {
-        QAccessibleInterface *object = ObjectAt(message.path());
-        if (object == nullptr)
-            return false;  // no such object: the bus says so
-        QVariantMap values;
-        for (const QString &property : described.properties) {
-            const QVariant value = PropertyValue(object, interface, property, connection);
-            if (value.isValid())
-                values.insert(property, value);
-        }
-        return connection.send(message.createReply(QVariant::fromValue(values)));
-    }
-
-    QVariant PropertyValue(QAccessibleInterface *object, const QString &interface,
-                           const QString &property, const QDBusConnection &connection) const
-    {
-        const auto is = [&](const char *name) { return property == QLatin1String(name); };
-        if (interface == QLatin1String("org.a11y.atspi.Accessible")) {
-            if (is("Name")) return object->text(QAccessible::Name);
-            if (is("Description")) return object->text(QAccessible::Description);
-            if (is("Parent")) return ReferenceTo(object->parent(), connection);
-            if (is("ChildCount")) return object->childCount();
-        } else if (interface == APPLICATION) {
-            if (is("ToolkitName")) return QStringLiteral("Qt");
-            if (is("Version")) return QString::fromLatin1(qVersion());
-            if (is("Id")) return applicationId_;
-        } else if (interface == QLatin1String("org.a11y.atspi.Action")) {
-            if (is("NActions")) return ActionCount(object);
-        } else if (QAccessibleTextInterface *text = object->textInterface();
-                   text != nullptr && interface == QLatin1String("org.a11y.atspi.Text")) {
-            if (is("CharacterCount")) return text->characterCount();
-            if (is("CaretOffset")) return text->cursorPosition();
-        } else if (QAccessibleValueInterface *value = object->valueInterface();
-                   value != nullptr && interface == QLatin1String("org.a11y.atspi.Value")) {
-            if (is("CurrentValue")) return value->currentValue().toDouble();
-            if (is("MinimumValue")) return value->minimumValue().toDouble();
-            if (is("MaximumValue")) return value->maximumValue().toDouble();
-            if (is("MinimumIncrement")) return value->minimumStepSize().toDouble();
-        } else if (QAccessibleTableInterface *table = object->tableInterface();
-                   table != nullptr && interface == QLatin1String("org.a11y.atspi.Table")) {
-            if (is("NRows")) return table->rowCount();
-            if (is("NColumns")) return table->columnCount();
-            if (is("NSelectedRows")) return table->selectedRowCount();
-            if (is("NSelectedColumns")) return table->selectedColumnCount();
-            if (is("Caption")) return ReferenceTo(table->caption(), connection);
-            if (is("Summary")) return ReferenceTo(table->summary(), connection);
-        }
-        return {};
-    }
-
-    // The adaptor's description of one interface of the object at `path`;
-    // nullptr when the object has no such interface (or there is no such
-    // object).  An object keeps its interfaces for as long as it lives, and
-    // the adaptor describes an interface alike for every object, so each
-    // object's list of interfaces and each interface are learnt once.
-    const InterfaceDescription *Described(const QString &path, const QString &interface)
-    {
-        auto object = interfacesAt_.find(path);
-        if (object == interfacesAt_.end()) {
-            if (interfacesAt_.size() >= MAX_OBJECTS_KNOWN)
-                interfacesAt_.clear();  // objects of panels long discarded
-            QStringList names;
-            for (auto &[name, description] : ParseIntrospection(adaptor_->introspect(path))) {
-                names << name;
-                interfaces_.emplace(name, std::move(description));
-            }
-            object = interfacesAt_.emplace(path, names).first;
-        }
-        if (!object->second.contains(interface))
-            return nullptr;
-        const auto found = interfaces_.find(interface);
-        return found == interfaces_.end() ? nullptr : &found->second;
-    }
-
-    // The answer to a call about positions, in screen pixels; nothing when
-    // the call is none of those (the adaptor takes it).
-    std::optional<bool> AnswerPlacement(const QDBusMessage &message, const QDBusConnection &connection)
-    {
-        const QString member = message.member();
-        const auto call = std::find_if(std::begin(PLACEMENT_CALLS), std::end(PLACEMENT_CALLS),
-                                       [&](const PlacementCall &known) {
-                                           return message.interface() == QLatin1String(known.interface) &&
-                                                  member == QLatin1String(known.member);
-                                       });
-        if (call == std::end(PLACEMENT_CALLS) || message.signature() != QLatin1String(call->signature))
-            return std::nullopt;
-        QAccessibleInterface *object = ObjectAt(message.path());
-        if (object == nullptr)
-            return false;  // no such object: the bus says so
-        QAccessibleTextInterface *text = object->textInterface();
-        if (message.interface() == QLatin1String(TEXT) && text == nullptr)
-            return std::nullopt;
-        const QList<QVariant> arguments = message.arguments();
-        const uint type = arguments.isEmpty() ? SCREEN_COORDS : arguments.last().toUInt();
-        const ScreenScale scale = ScaleOf(object);
-        const std::optional<QPoint> origin = OriginFor(object, type, scale);
-        if (!origin.has_value())
-            return Refuse(message, connection, QDBusError::InvalidArgs,
-                          QStringLiteral("no coordinate type %1").arg(type));
-        const auto reply = [&](const auto &answer) {
-            return connection.send(message.createReply(answer));
-        };
-        const auto numbers = [](const QRect &rect) {
-            return QVariantList{rect.x(), rect.y(), rect.width(), rect.height()};
-        };
-        // the point asked about, in device-independent pixels on the screen
-        const auto point = [&] {
-            return scale.FromScreen(QPoint(arguments[0].toInt(), arguments[1].toInt()) + *origin);
-        };
-        const QRect extents = Placed(object->rect(), scale, *origin);
-
-        if (member == QLatin1String("GetExtents"))
-            return reply(QVariant::fromValue(extents));  // one structure of four numbers
-        if (member == QLatin1String("GetPosition"))
-            return reply(QVariantList{extents.x(), extents.y()});
-        if (member == QLatin1String("GetSize"))
-            return reply(QVariantList{extents.width(), extents.height()});
-        if (member == QLatin1String("Contains"))
-            return reply(QVariant(extents.contains(arguments[0].toInt(), arguments[1].toInt())));
-        if (member == QLatin1String("GetAccessibleAtPoint")) {
-            // the innermost object there, as the adaptor looks for it
-            const QPoint at = point();
-            QAccessibleInterface *found = nullptr;
-            for (QAccessibleInterface *inner = object->childAt(at.x(), at.y()); inner != nullptr;
-                 inner = inner->childAt(at.x(), at.y()))
-                found = inner;
-            return reply(ReferenceTo(found, connection));
-        }
-        if (member == QLatin1String("GetCharacterExtents"))
-            return reply(numbers(Placed(text->characterRect(arguments[0].toInt()), scale, *origin)));
-        if (member == QLatin1String("GetRangeExtents")) {
-            // the characters from the start up to the end, which is not one
-            // of them (-1: the end of the text)
-            const int count = text->characterCount();
-            const int start = std::max(arguments[0].toInt(), 0);
-            const int end = arguments[1].toInt() == -1 ? count : std::min(arguments[1].toInt(), count);
-            QRect range;
-            for (int offset = start; offset < end; ++offset)
-                range |= text->characterRect(offset);
-            return reply(numbers(Placed(range, scale, *origin)));
-        }
-        return reply(QVariant(text->offsetAtPoint(point())));  // GetOffsetAtPoint
-    }
-
-    static bool Refuse(const QDBusMessage &message, const QDBusConnection &connection,
-                       QDBusError::ErrorType error, const QString &text)
-    {
-        return connection.send(message.createErrorReply(error, text));
-    }
-
-public:
-    // The id the registry gave the program, as the adaptor holds it; the
-    // registry sets it while the adaptor registers, before the guard stands
-    // in its place.  An id the registry sets later stands.
-    void TakeApplicationId(int id)
-    {
-        if (!idLearnt_)
-            applicationId_ = id;
-        idLearnt_ = true;
-    }
-
-private:
-    enum { MAX_OBJECTS_KNOWN = 4096 };
-    QPointer<QDBusVirtualObject> adaptor_;
-    ObjectDescription interfaces_;                 // every interface met, by name
-    std::map<QString, QStringList> interfacesAt_;  // the interfaces of each object, by path
-    int applicationId_ = 0;  // what the registry set; the adaptor answers Get with the same
-    bool idLearnt_ = false;
-};
-
-QPointer<AtSpiGuard> guard;
-
-// Asks the adaptor, over the bus and from a connection of its own (a call
-// to the program's own name on its own connection would be answered inside
-// the call), which id the registry gave the program, for the guard.
-void AskApplicationId(const QString &program)
-{
-    const auto ask = [program](const QString &address) {
-        const QString name = QStringLiteral("rotordesk-a11y-id");
-        QDBusConnection probe = QDBusConnection::connectToBus(address, name);
-        QDBusMessage get = QDBusMessage::createMethodCall(program, ROOT_PATH, PROPERTIES,
-                                                          QStringLiteral("Get"));
-        get << APPLICATION << QStringLiteral("Id");
-        auto *watcher = new QDBusPendingCallWatcher(probe.asyncCall(get), guard.data());
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                         [name](QDBusPendingCallWatcher *call) {
-                             const QDBusMessage reply = call->reply();
-                             if (guard != nullptr && reply.type() == QDBusMessage::ReplyMessage &&
-                                 !reply.arguments().isEmpty())
-                                 guard->TakeApplicationId(
-                                     qvariant_cast<QDBusVariant>(reply.arguments()[0]).variant().toInt());
-                             call->deleteLater();
-                             QDBusConnection::disconnectFromBus(name);
-                         });
-    };
-    // The accessibility bus's address, where the toolkit finds it too.
-    if (const QByteArray address = qgetenv("AT_SPI_BUS_ADDRESS"); !address.isEmpty()) {
-        ask(QString::fromLocal8Bit(address));
-        return;
-    }
-    QDBusMessage getAddress = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    auto *watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(getAddress), guard.data());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [ask](QDBusPendingCallWatcher *call) {
-                         const QDBusMessage reply = call->reply();
-                         call->deleteLater();
-                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                             ask(reply.arguments()[0].toString());
-                     });
-}
-
-// Puts the guard in the adaptor's place, once Qt's bridge has put the
-// adaptor on the accessibility bus.
-void GuardAtSpiBus()
-{
-    if (guard != nullptr)
-        return;
-    QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected())
-        return;
-    auto *adaptor = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(ACCESSIBLE_PATH));
-    if (adaptor == nullptr)
-        return;
-    auto *fresh = new AtSpiGuard(adaptor, adaptor);
-    bus.unregisterObject(ACCESSIBLE_PATH, QDBusConnection::UnregisterNode);
-    if (!bus.registerVirtualObject(ACCESSIBLE_PATH, fresh, QDBusConnection::SubPath)) {
-        bus.registerVirtualObject(ACCESSIBLE_PATH, adaptor, QDBusConnection::SubPath);
-        delete fresh;
-        return;
-    }
-    guard = fresh;
-    AskApplicationId(bus.baseService());
-}
-
-// Qt's bridge becomes active before it registers its adaptor, in the same
-// call: the guard follows once that call has returned.
-class BridgeWatcher : public QAccessible::ActivationObserver {
-public:
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (active)
-            QTimer::singleShot(0, GuardAtSpiBus);
-    }
-};
-
 }  // namespace
 
 namespace ui_runtime {
@@ -994,11 +526,24 @@ void InstallAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(PanelAccessibleFactory);
-    qDBusRegisterMetaType<ObjectReference>();
-    static BridgeWatcher watcher;
-    QAccessible::installActivationObserver(&watcher);
-    if (QAccessible::isActive())
-        QTimer::singleShot(0, GuardAtSpiBus);
+    InstallAtSpiGuard();
+}
+
+bool TakesOperatorInput(QWidget *w)
+{
+    if (w == nullptr || !w->isEnabled() || !w->isVisible())
+        return false;
+    // A modal window lets no click through to the windows behind it.
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal != nullptr && modal != w->window() && !modal->isAncestorOf(w))
+        return false;
+    // One callback at a time: a panel's control waits for none.
+    if (runtime.busy > 0)
+        for (auto &[handle, panel] : runtime.panels)
+            for (auto &[id, control] : panel->controls)
+                if (control->widget == w)
+                    return false;
+    return true;
 }
 
 void AdoptAccessibleInterfaces(QWidget *top)

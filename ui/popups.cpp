@@ -1,7 +1,7 @@
 // Pop-ups and file dialogs: modal message boxes and the file dialog over
 // the visible panel.  While a recorder is installed (the test seam installs
 // one) they go to it instead of the screen.  No callback runs while one is
-// open.
+// open, and when it closes the keyboard focus goes back where it was.
 #include "ui/runtime.h"
 
 #include "ui/seam_hooks.h"
@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstring>
 
@@ -30,6 +31,32 @@ QWidget *PopupParent()
             return panel->widget;
     return nullptr;
 }
+
+// Holds where the keyboard focus is while a pop-up is open, and gives it
+// back when the pop-up has closed: the window that was active is made so
+// again and the control that had the focus takes it.  Under an X server
+// with no window manager nobody else does, and the focus went nowhere
+// after every message.  A control that went away or can no longer take
+// the focus (hidden, dimmed) leaves it to its window.
+class FocusReturn {
+public:
+    FocusReturn() : window_(QApplication::activeWindow()), widget_(QApplication::focusWidget()) {}
+    FocusReturn(const FocusReturn &) = delete;
+    FocusReturn &operator=(const FocusReturn &) = delete;
+    ~FocusReturn()
+    {
+        if (window_ == nullptr || !window_->isVisible())
+            return;
+        window_->activateWindow();
+        if (widget_ != nullptr && widget_->window() == window_ && widget_->isVisible() &&
+            widget_->isEnabled())
+            widget_->setFocus(Qt::PopupFocusReason);
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> widget_;
+};
 
 }  // namespace
 
@@ -55,6 +82,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const char *title, c
         else if (recorder->AnswerConfirm(titleText.toStdString(), messageText.toStdString()))
             pressed = QMessageBox::Yes;
     } else {
+        const FocusReturn focus;
         QMessageBox box(icon, titleText, messageText, buttons, PopupParent());
         if (question) {
             // Closing the box, Escape and a stray Enter all mean No.
@@ -114,6 +142,7 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
         answered = recorder->AnswerFileDialog(dialog, &answer);
         chosen = QString::fromStdString(answer);
     } else {
+        const FocusReturn focus;
         QFileDialog dialog(PopupParent(), caption, directory);
         // Qt's own dialog, whose texts follow the panels' language; a
         // desktop's dialog would follow the desktop's.

@@ -48,3 +48,5 @@ QWidget *UiPanelWidget(int panel);
 bool UiTimerTick(int panel, int control);
 // Brings what the screen shows up to date with every control's value.
 void UiFlushDisplay();
+// Whether the guard in front of Qt's AT-SPI adaptor stands on the bus.
+bool UiAtSpiGuardStanding();

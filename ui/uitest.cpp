@@ -255,12 +255,6 @@ bool UiTestControlShown(int panel, int control)
     return w != nullptr && !w->isHidden();
 }
 
-std::string UiTestAccessibleName(int panel, int control)
-{
-    QWidget *w = UiWidgetOf(panel, control);
-    return w == nullptr ? std::string() : w->accessibleName().toStdString();
-}
-
 UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
 {
     UiTestChartTrace shown;
@@ -298,38 +292,6 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
         times.longestMs = chart->paintLongestMs();
     }
     return times;
-}
-
-UiAccessibleView UiTestAccessible(int panel, int control)
-{
-    UiAccessibleView view;
-    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
-    QAccessibleInterface *object = w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w);
-    if (object == nullptr)
-        return view;
-    view.exists = true;
-    view.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(object->role());
-    view.name = object->text(QAccessible::Name).toStdString();
-    if (QAccessibleTextInterface *text = object->textInterface())
-        view.text = text->text(0, text->characterCount()).toStdString();
-    else
-        view.text = object->text(QAccessible::Value).toStdString();
-    if (QAccessibleValueInterface *value = object->valueInterface()) {
-        view.hasValue = true;
-        view.value = value->currentValue().toDouble();
-    }
-    view.checked = object->state().checked;
-    view.readOnly = object->state().readOnly;
-    for (const auto &[other, relation] : object->relations(QAccessible::Label))
-        if (other->object() != nullptr && qobject_cast<QLabel *>(other->object()) != nullptr)
-            view.labelledBy = other->text(QAccessible::Name).toStdString();
-    return view;
-}
-
-std::string UiTestAccessibleDescription(int panel, int control)
-{
-    QWidget *w = UiWidgetOf(panel, control);
-    return w == nullptr ? std::string() : w->accessibleDescription().toStdString();
 }
 
 std::string UiTestToolTip(int panel, int control)

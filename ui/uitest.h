@@ -114,6 +114,12 @@ struct UiAccessibleView {
     std::string labelledBy;   // the name of the control's label, if it has one
 };
 UiAccessibleView UiTestAccessible(int panel, int control);
+// Does the control's first accessible action, as a screen reader's
+// "activate" (AT-SPI DoAction(0)) does; 0, or -1 when it has no action.
+int UiTestAccessibleAction(int panel, int control);
+// Whether the guard in front of Qt's AT-SPI adaptor stands on the
+// accessibility bus (a display and an accessibility bus are needed).
+bool UiTestAtSpiGuarded();
 // The control's accessible description and tool tip.
 std::string UiTestAccessibleDescription(int panel, int control);
 std::string UiTestToolTip(int panel, int control);

@@ -86,7 +86,45 @@ def script(*steps):
     return bytes(out)
 
 
+# The accessibility target's calls (fuzz_atspi.cpp): path byte (below 0x80:
+# among the objects that offer the interface), interface
+# byte (INTERFACES), member byte (0x80 + the row in MEMBERS), shape byte, then the argument
+# bytes, each picking a boundary value (ints: 0 is 0, 2 is -1) or a name
+# (strings: the interfaces' names, then the properties').
+(I_ACCESSIBLE, I_APPLICATION, I_COMPONENT, I_ACTION, I_TEXT, I_EDITABLE_TEXT, I_VALUE,
+ I_TABLE) = range(8)
+I_PROPERTIES = 12
+M_GET_CHILD_AT_INDEX, M_GET_CHILDREN, M_GET_STATE = 0, 1, 7
+M_GET_EXTENTS, M_GET_ACTIONS, M_GET_TEXT, M_GET_ROW_EXTENT_AT = 23, 36, 39, 78
+M_GET, M_GET_ALL = 95, 97
+S_NAME = 17 + 0        # PROPERTIES follow the 17 interface names
+S_CURRENT_VALUE = 17 + 10
+
+
+def calls(*rows):
+    """One call a row: (interface, member, argument bytes), on the objects
+    that offer the interface one after the other."""
+    return b"".join(bytes([path, interface, 0x80 + member, 0]) + bytes(arguments)
+                    for path, (interface, member, arguments) in enumerate(rows))
+
+
+def on_every_object(interface, member, arguments=()):
+    return calls(*[(interface, member, arguments)] * 32)
+
+
 SEEDS = {
+    "fuzz_atspi": {
+        "walk": on_every_object(I_ACCESSIBLE, M_GET_CHILDREN),
+        "names": on_every_object(I_PROPERTIES, M_GET, [I_ACCESSIBLE, S_NAME]),
+        "first_children": on_every_object(I_ACCESSIBLE, M_GET_CHILD_AT_INDEX, [0]),
+        "states": on_every_object(I_ACCESSIBLE, M_GET_STATE),
+        "extents": on_every_object(I_COMPONENT, M_GET_EXTENTS, [0]),
+        "actions": on_every_object(I_ACTION, M_GET_ACTIONS),
+        "texts": on_every_object(I_TEXT, M_GET_TEXT, [0, 2]),
+        "values": on_every_object(I_PROPERTIES, M_GET, [I_VALUE, S_CURRENT_VALUE]),
+        "tables": on_every_object(I_TABLE, M_GET_ROW_EXTENT_AT, [0, 0]),
+        "every_interface": calls(*[(I_PROPERTIES, M_GET_ALL, [interface]) for interface in range(17)]),
+    },
     "fuzz_report": {
         "config_request_frame": raw(CONFIG_REQUEST[:11]),
         "reset_frame": raw(RESET[:11]),
