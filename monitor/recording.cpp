@@ -17,8 +17,10 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
-RecordingRecord Recording = {-1, 0, 0, 0, {}};
+RecordingRecord Recording = {-1, {}, 0, 0, 0, 0, {}};
 
 namespace {
 
@@ -101,15 +103,53 @@ void AppendQuotedIfNeeded(std::string *line, std::string_view text)
     *line += '"';
 }
 
-// Writes the pending lines; false when the file took them not all.
+// Whether the file opened is still the one its path names: a folder
+// removed with the file in it leaves the open file without a link, and
+// writes to it succeed into nothing; a folder moved away or replaced
+// leaves the path naming another file or none.
+bool FileStillAtItsPath(void)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(Recording.file, &opened) == 0 && opened.st_nlink > 0 &&
+           stat(Recording.path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// After a write the file took only in part: cuts the file back to the
+// last whole line that reached it, so that it never ends inside a line.
+void CutBackToWholeLines(void)
+{
+    struct stat now {};
+    int64_t reached = 0;  // bytes of the pending lines in the file
+    if (fstat(Recording.file, &now) == 0)
+        reached = std::clamp<int64_t>(int64_t(now.st_size) - Recording.written, 0,
+                                      int64_t(Recording.pending.size()));
+    const size_t lastEnd = Recording.pending.rfind('\n', reached > 0 ? size_t(reached - 1) : 0);
+    const int64_t whole = reached > 0 && lastEnd != std::string::npos ? int64_t(lastEnd) + 1 : 0;
+    Recording.written += whole;
+    if (ftruncate(Recording.file, off_t(Recording.written)) != 0)
+        std::perror("rotordesk: cutting the recording back to its last whole line");
+}
+
+// Writes the pending lines; false when the file took them not all or is
+// no longer at its path.  The file keeps whole lines only either way.
 bool WritePending(void)
 {
     Recording.lastFlushMs = PlotClock();
+    if (!FileStillAtItsPath()) {
+        Recording.pending.clear();
+        return false;
+    }
     if (Recording.pending.empty())
         return true;
     const int written = CVI_WriteFile(Recording.file, Recording.pending.data(),
                                       unsigned(Recording.pending.size()));
     const bool whole = written == int(Recording.pending.size());
+    if (whole)
+        Recording.written += int64_t(Recording.pending.size());
+    else
+        CutBackToWholeLines();
     Recording.pending.clear();
     return whole;
 }
@@ -153,7 +193,7 @@ void ResetRecording(void)
 {
     if (Recording.file >= 0)
         CVI_CloseFile(Recording.file);
-    Recording = RecordingRecord{-1, 0, 0, 0, {}};
+    Recording = RecordingRecord{-1, {}, 0, 0, 0, 0, {}};
 }
 
 int StartRecording(const char *path)
@@ -163,6 +203,8 @@ int StartRecording(const char *path)
         return 0;
     StopRecording();
     Recording.file = file;
+    Recording.path = path;
+    Recording.written = 0;
     Recording.startMs = PlotClock();
     Recording.lastFlushMs = Recording.startMs;
     Recording.frames = 0;

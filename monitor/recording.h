@@ -13,6 +13,11 @@
 // received: raw_readout1 .. raw_readout9, raw_stick1 .. raw_stick4,
 // raw_value1 .. raw_value4, raw_level, raw_flags, raw_calib (columns.h).
 // Lines end in "\n".  Numbers never depend on the locale.
+//
+// The file holds whole lines only, whatever happens: a write the disk
+// takes only in part is cut back to the last whole line, and a file that
+// is no longer where it was opened (its folder removed or moved) ends the
+// recording at the next write instead of taking lines nobody will see.
 #pragma once
 
 #include "monitor/columns.h"
@@ -43,10 +48,13 @@ constexpr int RECORD_LINE_MOST = 20 + MONITOR_SERIES_COUNT * (1 + RECORD_SHOWN_D
 // The recording under way, if any.
 struct RecordingRecord {
     int file;             // open CSV file, -1 when not recording
+    std::string path;     // the path it was opened at, which must name
+                          // the open file at every write
+    int64_t written;      // bytes in the file, whole lines only
     int64_t startMs;      // PlotClock() at the start
     uint64_t frames;      // lines written or waiting
     int64_t lastFlushMs;  // PlotClock() at the last write to the file
-    std::string pending;  // lines not yet written to the file
+    std::string pending;  // whole lines not yet written to the file
 };
 extern RecordingRecord Recording;
 
@@ -60,7 +68,8 @@ void ResetRecording(void);
 int StartRecording(const char *path);
 
 // Writes what is pending and closes the file; nothing when not recording.
-// Returns 1, or 0 when the last write failed (what was written before stays).
+// Returns 1, or 0 when the last write failed or the file was no longer at
+// its path (the file keeps the whole lines that reached it).
 int StopRecording(void);
 
 // Appends the line of one decoded frame: its shown values, the status text
@@ -72,9 +81,10 @@ void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const 
 
 // Called on every tick of MONITOR_PLOT_TIMER: every RECORD_FLUSH_MS writes
 // the pending lines and shows the elapsed time and the frames in
-// MONITOR_RECORD_STATUS beside the switch.  A failed write stops the
-// recording, turns the switch off and shows MSG_RECORD_WRITE_FAILED; the
-// file keeps the lines written before.
+// MONITOR_RECORD_STATUS beside the switch.  A failed write, or a file no
+// longer at its path (fstat shows no link left, or the path names another
+// file or none), stops the recording, turns the switch off and shows
+// MSG_RECORD_WRITE_FAILED; the file keeps the whole lines written before.
 void ServeRecording(void);
 
 // The switch and MONITOR_RECORD_STATUS as the recording stands, on the
@@ -84,7 +94,8 @@ void ShowRecordingState(void);
 
 // Ends a recording under way cleanly, as the link closes: the pending
 // lines are written, the file closed, the switch turned off; a failed last
-// write shows MSG_RECORD_WRITE_FAILED.  Nothing when not recording.
+// write or a file no longer at its path shows MSG_RECORD_WRITE_FAILED.
+// Nothing when not recording.
 void EndRecordingWithTheLink(void);
 
 // RecordSwitch, commit of MONITOR_RECORD_SWITCH.  On: without a link the

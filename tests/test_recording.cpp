@@ -170,33 +170,135 @@ TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
     EXPECT_FALSE(FileExists("/tmp/never.csv"));
 }
 
-TEST_F(RecordingTest, AFileThatStopsGrowingEndsTheRecordingAndKeepsWhatReachedIt)
+const char WRITE_FAILED[] =
+    "Recording stopped: the file cannot be written (disk full or folder gone). "
+    "The data written so far is kept！";
+
+// The line of a frame of zeros but raw_readout1 = `readout1` (0 to 9),
+// `timeMs` into the recording.
+std::string ZeroFrameLine(int timeMs, int readout1)
 {
-    // The file may grow only to the header and ten bytes more, as on a disk
-    // that fills up during the recording.
-    const std::string path = dir + "/flight.csv";
-    RecordInto(path);
-    ASSERT_EQ(Switch(), 1);
-    {
-        const FileSizeLimit diskFull(sizeof ENGLISH_HEADER - 1 + 10);
+    return std::to_string(timeMs) + ",0." + std::to_string(readout1) +
+           ",0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.00,0,0,0,0,0,0,0,0,0,NoCalib,0," +
+           std::to_string(readout1) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+}
+
+TEST_F(RecordingTest, AFullDiskEndsTheRecordingWithWholeLinesOnly)
+{
+    const std::string header = ENGLISH_HEADER;
+    const std::string line1 = ZeroFrameLine(10, 1), line2 = ZeroFrameLine(20, 2);
+    const struct {
+        const char *what;
+        size_t diskFullAt;  // bytes the file may grow to
+        bool bySwitch;      // noticed as the pilot switches off, not at a flush
+        std::string kept;
+    } cases[] = {
+        {"inside the header", header.size() - 5, false, ""},
+        {"inside the first line", header.size() + 10, false, header},
+        {"inside the second line", header.size() + line1.size() + 10, false, header + line1},
+        {"at a line's end", header.size() + line1.size(), false, header + line1},
+        {"inside the second line, at the switch", header.size() + line1.size() + 10, true,
+         header + line1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/" + c.what + ".csv";
+        RecordInto(path);
+        ASSERT_EQ(Switch(), 1);
+        UiTestClearPopups();
+        {
+            const FileSizeLimit diskFull(c.diskFullAt);
+            FrameAt(10, RealTime({{0, 1}}));
+            FrameAt(10, RealTime({{0, 2}}));
+            if (c.bySwitch) {
+                UiTestFlush();
+                StopWithTheSwitch();
+            } else {
+                now += RECORD_FLUSH_MS;
+                ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+            }
+        }
+        ExpectOnePopup("Message", WRITE_FAILED);
+        EXPECT_EQ(Switch(), 0);
+        EXPECT_EQ(Recording.file, -1);
+        UiTestFlush();
+        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+        EXPECT_EQ(Text(path), c.kept);
+        // The stream goes on unrecorded.
+        UiTestClearPopups();
+        FrameAt(10, RealTime({{0, 3}}));
+        now += RECORD_FLUSH_MS;
+        UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER);
+        EXPECT_TRUE(UiTestPopups().empty());
+        EXPECT_EQ(Com.connected, 1);
+        EXPECT_EQ(Text(path), c.kept);
+    }
+}
+
+TEST_F(RecordingTest, AFolderThatVanishesEndsTheRecordingWithTheMessage)
+{
+    namespace fs = std::filesystem;
+    using Vanish = void (*)(const std::string &folder, const std::string &path);
+    const struct {
+        const char *what;
+        Vanish vanish;
+        bool bySwitch;  // noticed as the pilot switches off, not at a flush
+    } cases[] = {
+        {"removed, at the flush", [](const std::string &folder, const std::string &) {
+             fs::remove_all(folder);
+         }, false},
+        {"removed, at the switch", [](const std::string &folder, const std::string &) {
+             fs::remove_all(folder);
+         }, true},
+        {"moved away", [](const std::string &folder, const std::string &) {
+             fs::rename(folder, folder + "-moved");
+         }, false},
+        {"made again with another file", [](const std::string &folder, const std::string &path) {
+             fs::remove_all(folder);
+             fs::create_directories(folder);
+             WriteBytes(path, {'o', 't', 'h', 'e', 'r', '\n'});
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/" + c.what;
+        const std::string path = folder + "/flight.csv";
+        fs::create_directories(folder);
+        RecordInto(path);
         FrameAt(10, RealTime({{0, 1}}));
         now += RECORD_FLUSH_MS;
         ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+        const std::string firstFlush = Text(path);
+        ASSERT_EQ(firstFlush, std::string(ENGLISH_HEADER) + ZeroFrameLine(10, 1));
+        UiTestClearPopups();
+
+        c.vanish(folder, path);
+        FrameAt(10, RealTime({{0, 2}}));
+        EXPECT_TRUE(UiTestPopups().empty()) << "noticed only where the file is written";
+        if (c.bySwitch) {
+            UiTestFlush();
+            StopWithTheSwitch();
+        } else {
+            now += RECORD_FLUSH_MS;
+            ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+        }
+        ExpectOnePopup("Message", WRITE_FAILED);
+        EXPECT_EQ(Switch(), 0);
+        EXPECT_EQ(Recording.file, -1);
+        UiTestFlush();
+        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+        // Nothing is written after the file left its path, to it or to
+        // whatever the path names now.
+        if (FileExists(folder + "-moved/flight.csv"))
+            EXPECT_EQ(Text(folder + "-moved/flight.csv"), firstFlush);
+        else if (FileExists(path))
+            EXPECT_EQ(Text(path), "other\n");
+        else
+            EXPECT_FALSE(fs::exists(folder)) << "the folder is not made again";
+        UiTestClearPopups();
+        FrameAt(10, RealTime({{0, 3}}));
+        EXPECT_TRUE(UiTestPopups().empty());
     }
-    ExpectOnePopup("Message",
-                   "Recording stopped: the file cannot be written (disk full or folder gone). "
-                   "The data written so far is kept！");
-    EXPECT_EQ(Switch(), 0);
-    EXPECT_EQ(Recording.file, -1);
-    UiTestFlush();
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
-    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
-    // The stream goes on unrecorded.
-    UiTestClearPopups();
-    FrameAt(10, RealTime({{0, 2}}));
-    EXPECT_TRUE(UiTestPopups().empty());
-    EXPECT_EQ(Com.connected, 1);
-    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
 }
 
 TEST_F(RecordingTest, UnpluggingEndsTheRecordingWithEveryFrameInTheFile)
