@@ -63,6 +63,30 @@ protected:
     }
     static void StopWithTheSwitch() { ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH), 0); }
     static int Switch() { return ControlInt(MONITOR_PAGE, MONITOR_RECORD_SWITCH); }
+    // The recording's next write: at the timer's tick once it is due, or as
+    // the pilot switches off.
+    static void NextWrite(bool bySwitch)
+    {
+        if (bySwitch) {
+            UiTestFlush();
+            StopWithTheSwitch();
+        } else {
+            now += RECORD_FLUSH_MS;
+            ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+        }
+    }
+    // The recording stopped with the message for a file it cannot write:
+    // the switch off, nothing beside it.
+    static void ExpectStoppedAsUnwritable()
+    {
+        ExpectOnePopup("Message",
+                       "Recording stopped: the file cannot be written (disk full or folder gone). "
+                       "The data written so far is kept！");
+        EXPECT_EQ(Switch(), 0);
+        EXPECT_EQ(Recording.file, -1);
+        UiTestFlush();
+        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+    }
     std::string dir;
 };
 
@@ -170,9 +194,6 @@ TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
     EXPECT_FALSE(FileExists("/tmp/never.csv"));
 }
 
-const char WRITE_FAILED[] =
-    "Recording stopped: the file cannot be written (disk full or folder gone). "
-    "The data written so far is kept！";
 
 // The line of a frame of zeros but raw_readout1 = `readout1` (0 to 9),
 // `timeMs` into the recording.
@@ -210,19 +231,9 @@ TEST_F(RecordingTest, AFullDiskEndsTheRecordingWithWholeLinesOnly)
             const FileSizeLimit diskFull(c.diskFullAt);
             FrameAt(10, RealTime({{0, 1}}));
             FrameAt(10, RealTime({{0, 2}}));
-            if (c.bySwitch) {
-                UiTestFlush();
-                StopWithTheSwitch();
-            } else {
-                now += RECORD_FLUSH_MS;
-                ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-            }
+            NextWrite(c.bySwitch);
         }
-        ExpectOnePopup("Message", WRITE_FAILED);
-        EXPECT_EQ(Switch(), 0);
-        EXPECT_EQ(Recording.file, -1);
-        UiTestFlush();
-        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+        ExpectStoppedAsUnwritable();
         EXPECT_EQ(Text(path), c.kept);
         // The stream goes on unrecorded.
         UiTestClearPopups();
@@ -275,18 +286,8 @@ TEST_F(RecordingTest, AFolderThatVanishesEndsTheRecordingWithTheMessage)
         c.vanish(folder, path);
         FrameAt(10, RealTime({{0, 2}}));
         EXPECT_TRUE(UiTestPopups().empty()) << "noticed only where the file is written";
-        if (c.bySwitch) {
-            UiTestFlush();
-            StopWithTheSwitch();
-        } else {
-            now += RECORD_FLUSH_MS;
-            ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-        }
-        ExpectOnePopup("Message", WRITE_FAILED);
-        EXPECT_EQ(Switch(), 0);
-        EXPECT_EQ(Recording.file, -1);
-        UiTestFlush();
-        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+        NextWrite(c.bySwitch);
+        ExpectStoppedAsUnwritable();
         // Nothing is written after the file left its path, to it or to
         // whatever the path names now.
         if (FileExists(folder + "-moved/flight.csv"))
