@@ -135,10 +135,12 @@ struct ColumnPlaces {
 bool FindColumns(const std::string &header, ColumnPlaces *places, const char **missing)
 {
     std::vector<std::string> cells;
-    const size_t count = SplitCells(header, &cells);
+    cells.resize(SplitCells(header, &cells));
+    for (std::string &cell : cells)
+        cell = CellKey(cell);
     auto find = [&](const char *key, size_t *place) {
-        for (size_t i = 0; i < count; i++)
-            if (CellKey(cells[i]) == key) {
+        for (size_t i = 0; i < cells.size(); i++)
+            if (cells[i] == key) {
                 *place = i;
                 return true;
             }
