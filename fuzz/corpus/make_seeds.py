@@ -188,6 +188,8 @@ SEEDS = {
                                       DO_RECORD, 0),
         "recording_disk_full_at_switch": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0,
                                                 DO_TICK_RECEIVE, DO_FILL_DISK, 10, 0, 1),
+        "recording_refused": script(DO_RECORD, 0, DO_CONNECT, DO_RECORD, 2, DO_RECORD, 3, DO_RECORD, 1,
+                                    DO_TAKE_RECORDING_FOLDER, 0),
         "recording_unplugged": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
                                       DO_UNPLUG, DO_TICK_RECEIVE, DO_RECORD, 3),
         "absent": script(DO_TAKE_AWAY, DO_CONNECT, DO_PLUG_IN, DO_CONNECT, DO_RAW, 10, bytes(11), DO_FRAME, 4, 2, 5, 0,
