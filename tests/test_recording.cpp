@@ -162,6 +162,39 @@ TEST_F(RecordingTest, ChineseRecordingsHaveChineseCaptionsAndTheSameKeys)
     EXPECT_NE(text.find(",行程校准...,0,"), std::string::npos);
 }
 
+TEST_F(RecordingTest, AStatusTextIsQuotedWhereItMustAndCutBeforeACharacter)
+{
+    // The status display's texts are short and plain; what RecordFrame is
+    // handed may not be, and its line must still read back.
+    std::string longStatus;
+    for (int k = 0; k < 30; k++)
+        longStatus += "校";  // three bytes each
+    const struct {
+        const char *what;
+        std::string status;
+        std::string cell;
+    } cases[] = {
+        {"comma and quotes", "Range \"a,b\"", "\"Range \"\"a,b\"\"\""},
+        {"over 63 bytes", longStatus, longStatus.substr(0, 21 * 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/" + c.what + ".csv";
+        ASSERT_EQ(StartRecording(path.c_str()), 1);
+        MonitorShownRecord shown{};
+        const uint8_t payload[RECORD_PAYLOAD_LENGTH] = {7};
+        RecordFrame(shown, c.status.c_str(), payload);
+        ASSERT_EQ(StopRecording(), 1);
+        const std::string text = Text(path);
+        EXPECT_NE(text.find(",0," + c.cell + ",0,7,0,"), std::string::npos) << text;
+        std::vector<RecordedFrame> frames;
+        std::string error, note;
+        ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error, &note), 1) << error;
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].payload[0], 7);
+    }
+}
+
 TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
 {
     struct Case {
