@@ -3,6 +3,7 @@
 script.  The seeds are the frames, replies and files of the controller's
 documented examples; rerun after changing one and commit the result."""
 import os
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,7 +77,21 @@ def settings_file():
  DO_PLUG_IN, DO_TAKE_AWAY, DO_SELECT, DO_BATTERY, DO_ENTER, DO_AIRFRAME, DO_ANSWER_DIALOG, DO_PUT_FILE, DO_SAVE,
  DO_LOAD) = range(30)
 STATUS_RANGE_RUNNING = 8 << 3   # index of status 131 in the real-time action's table
-(DO_RECORD, DO_WRITE_RECORDING, DO_TAKE_RECORDING_FOLDER, DO_FILL_DISK) = range(36, 40)
+
+
+def session_action(name):
+    """The row number of the session action `name`, read from the ACTIONS
+    table of fuzz_session.cpp, so that rows added by others before it move
+    the seeds with them (rerun this script after such a change)."""
+    with open(os.path.join(HERE, "..", "fuzz_session.cpp"), encoding="utf-8") as f:
+        table = f.read().split("const Action ACTIONS[] = {", 1)[1].split("\n};", 1)[0]
+    return re.findall(r'^\s*\{"([^"]+)",', table, re.M).index(name)
+
+
+DO_RECORD = session_action("toggle MONITOR_RECORD_SWITCH")
+DO_WRITE_RECORDING = session_action("write the recording")
+DO_TAKE_RECORDING_FOLDER = session_action("take the recording folder away")
+DO_FILL_DISK = session_action("fill the disk during a write")
 
 
 # A flight recording as the record switch writes it: the header in either
