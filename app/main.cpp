@@ -3,15 +3,16 @@
 // simulated controller for rotordesk-demo.
 //
 // rotordesk-demo alone takes one option: --replay FILE makes the simulated
-// controller stream a flight recording (monitor/recording.h) instead of its
+// controller stream a flight recording (monitor/replay.h) instead of its
 // own values.  A recording that cannot be read ends the program with one
 // line on standard error and exit status 1 before any window opens; a
-// malformed command line ends it with status 2.
+// malformed command line ends it with status 2.  A recording whose last
+// line was cut is replayed without it, after one line that says so.
 #include "app/shell.h"
 
 #ifdef ROTORDESK_DEMO
 #include "files/history_store.h"
-#include "monitor/recording.h"
+#include "monitor/replay.h"
 #include "sim/sim.h"
 
 #include <cstdio>
@@ -34,15 +35,19 @@ int TakeReplayOption(int *argc, char *argv[])
         }
         std::vector<RecordedFrame> recorded;
         std::string error;
-        if (!ReadRecording(argv[i + 1], &recorded, &error)) {
+        std::string note;
+        if (!ReadRecording(argv[i + 1], &recorded, &error, &note)) {
             std::fprintf(stderr, "rotordesk-demo: %s\n", error.c_str());
             return 1;
         }
+        if (!note.empty())
+            std::fprintf(stderr, "rotordesk-demo: %s\n", note.c_str());
         std::vector<SimReplayFrame> frames(recorded.size());
         for (size_t k = 0; k < recorded.size(); k++) {
             frames[k].timeMs = recorded[k].timeMs;
             std::memcpy(frames[k].payload, recorded[k].payload, sizeof frames[k].payload);
         }
+        std::vector<RecordedFrame>().swap(recorded);  // one copy less while the replay is set
         SimSetReplay(frames);
         for (int j = i; j + 2 <= *argc; j++)
             argv[j] = argv[j + 2];

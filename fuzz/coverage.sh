@@ -8,6 +8,10 @@
 #   fuzz/coverage.sh SOURCE_DIR BUILD_DIR SECONDS_PER_TARGET [OUT_DIR]
 # SOURCE_DIR is the tree measured; another checkout works too (its own
 # seeds are used, and a target it does not have is left out of the table).
+# A target that stops early on a finding (a crash, a broken promise, a
+# time-out) still counts what it reached until then: its counters live in
+# the profile file as they run (continuous mode), so the abrupt exit loses
+# none of them.  The build uses ROTORDESK_JOBS jobs, as scripts/setup.sh.
 # Needs llvm-profdata-14 and llvm-cov-14 (package llvm-14).
 set -u
 source_dir="$(cd "$1" && pwd)" || exit 1
@@ -20,10 +24,12 @@ llvmcov="$(command -v llvm-cov-14 || command -v llvm-cov)" || { echo "llvm-cov m
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DROTORDESK_FUZZ=ON -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null || exit 1
+    -DROTORDESK_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping -mllvm -runtime-counter-relocation" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate -Wno-unused-command-line-argument" \
+    >/dev/null || exit 1
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null || exit 1
+cmake --build "$build" -j "${ROTORDESK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null || exit 1
 build="$(cd "$build" && pwd)"
 rm -rf "$out" && mkdir -p "$out" && out="$(cd "$out" && pwd)"
 
@@ -44,7 +50,8 @@ while read -r target max_len slots; do
   for dir in "$source_dir/fuzz/corpus/$target" "$build/fuzz/seeds/$target"; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
-  (cd "$out" && LLVM_PROFILE_FILE="$out/$target.profraw" "$build/fuzz/$target" \
+  # %c: continuous mode (it names nothing in the file's name).
+  (cd "$out" && LLVM_PROFILE_FILE="$out/$target%c.profraw" "$build/fuzz/$target" \
      -max_total_time="$((seconds * ${slots:-1}))" -max_len="$max_len" -detect_leaks=0 -timeout=20 -rss_limit_mb=4096 \
      -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus/$target" \
      "${seeds[@]}" >"$out/$target.log" 2>&1) ||

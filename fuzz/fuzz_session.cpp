@@ -30,7 +30,15 @@
 //     pages (from the history or through its text) makes the pages stand
 //     for exactly its settings (a selection of 0 for its default), and two
 //     entries compared differ only in settings, never in the controller's
-//     values.
+//     values;
+//   - the record switch is on exactly while a recording runs; a recording
+//     whose folder was taken away ends at the first write after, with the
+//     message for a file that cannot be written, and nothing is written
+//     to whatever its path names then; that message comes only for a
+//     folder taken away or a disk that filled; a recording that ends
+//     without it holds its header and one whole line per frame, which the
+//     replay reads back frame for frame; one that ends with it holds whole
+//     lines only.
 // A broken promise aborts (a finding), as does any sanitizer report; leaks
 // are looked for when the process ends.
 //
@@ -49,7 +57,10 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "link/state.h"
+#include "monitor/plot.h"
 #include "monitor/realtime.h"
+#include "monitor/recording.h"
+#include "monitor/replay.h"
 #include "params/config.h"
 #include "params/pagevalues.h"
 #include "params/unwritten.h"
@@ -59,10 +70,17 @@
 #include "ui/uitest.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -120,6 +138,10 @@ struct SessionState {
     bool lostNoticed;         // this step's receive tick found the
                               // controller gone and closed the link
     std::string lastStep;
+    std::string recordingPath;   // the recording running, "" for none
+    bool recordingFolderGone;    // its folder was taken away meanwhile
+    bool otherFileAtPath;        // and made again with another file there
+    bool diskFilledThisStep;     // this step wrote with the disk full
 };
 
 SessionState State;
@@ -654,6 +676,126 @@ void LabelOrDeleteEntry(Script &s)
     }
 }
 
+// ---- flight recordings ---------------------------------------------------
+
+// The folder recordings go to, which the script may take away, and where
+// a moved one goes.
+std::string RecordingFolder() { return ScratchFile("rec"); }
+std::string MovedRecordingFolder() { return ScratchFile("rec-moved"); }
+std::string OtherFileText() { return "another program's file\n"; }
+
+// PlotClock, the chart's and the recording's clock: the steady clock, put
+// ahead by the script to reach the recording's next write.
+int64_t ClockAheadMs = 0;
+int64_t SessionClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() +
+           ClockAheadMs;
+}
+
+// The record switch.  Switching on, the file dialog is answered with the
+// script's pick: a file in the recording folder (made first, or left as
+// it is), one in a folder that does not exist, or a cancel.
+void ToggleRecordSwitch(Script &s)
+{
+    const uint8_t pick = s.Byte() % 4;
+    if (!ConfigPageInReach(MONITOR_PAGE_INDEX))
+        return;
+    PlotClock = SessionClock;
+    const bool asks = Recording.file < 0 && Com.connected != 0;
+    if (asks) {
+        std::error_code ignored;
+        if (pick == 0)
+            std::filesystem::create_directories(RecordingFolder(), ignored);
+        if (pick <= 1)
+            UiTestAnswerNextFileDialog(RecordingFolder() + "/flight.csv");
+        else if (pick == 2)
+            UiTestAnswerNextFileDialog(ScratchFile("missing/flight.csv"));
+        else
+            UiTestAnswerNextFileDialog("", true);
+    }
+    UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH);
+    if (asks && Recording.file >= 0) {
+        State.recordingPath = Recording.path;
+        State.recordingFolderGone = false;
+        State.otherFileAtPath = false;
+    }
+}
+
+// What a tick of MONITOR_PLOT_TIMER does for the recording once its next
+// write is due; true when the timer runs (from the first frame on).  The
+// tick's redraw of the chart is left out: it is the chart's, and its time
+// would be all a session spends here.
+bool TickRecordingWrite()
+{
+    int running = 0;
+    GetCtrlAttribute(MONITOR_PAGE, MONITOR_PLOT_TIMER, ATTR_ENABLED, &running);
+    PlotClock = SessionClock;
+    ClockAheadMs += RECORD_FLUSH_MS;
+    if (running != 1)
+        return false;
+    ServeRecording();
+    return true;
+}
+
+void WriteRecording(Script &)
+{
+    if (TickRecordingWrite() && State.recordingFolderGone && Recording.file >= 0)
+        Fail("a recording whose folder was taken away went on after a write");
+}
+
+// The recording folder removed, moved away, or removed and made again
+// with another file at the recording's path.
+void TakeRecordingFolder(Script &s)
+{
+    namespace fs = std::filesystem;
+    const uint8_t how = s.Byte() % 3;
+    std::error_code ignored;
+    if (!fs::exists(RecordingFolder(), ignored))
+        return;
+    fs::remove_all(MovedRecordingFolder(), ignored);
+    if (how == 1)
+        fs::rename(RecordingFolder(), MovedRecordingFolder(), ignored);
+    else
+        fs::remove_all(RecordingFolder(), ignored);
+    if (how == 2) {
+        fs::create_directories(RecordingFolder(), ignored);
+        const std::string text = OtherFileText();
+        FuzzWriteFile(RecordingFolder() + "/flight.csv",
+                      reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    }
+    if (!State.recordingPath.empty()) {
+        State.recordingFolderGone = true;
+        State.otherFileAtPath = how == 2;
+    }
+}
+
+// The disk fills while the recording writes: the file may grow by up to
+// 511 bytes more (the process's file-size limit, SIGXFSZ ignored) during
+// the next write, at the timer or as the pilot switches off.
+void FillTheDisk(Script &s)
+{
+    const unsigned room = s.U16() % 512;
+    const bool bySwitch = (s.Byte() & 1) != 0;
+    struct stat file {};
+    if (Recording.file < 0 || fstat(Recording.file, &file) != 0)
+        return;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(file.st_size) + room;
+    setrlimit(RLIMIT_FSIZE, &full);
+    State.diskFilledThisStep = true;
+    if (bySwitch && ConfigPageInReach(MONITOR_PAGE_INDEX))
+        UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH);
+    else
+        TickRecordingWrite();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+}
+
 // One row per action the script can pick.  Rows are only ever appended.
 // A new button is one row and a one-line function (PressVerify); a new
 // question is answered by the row that queues the next answer.
@@ -704,6 +846,10 @@ const Action ACTIONS[] = {
     {"compare two history entries", CompareEntries},
     {"label, delete or name in the history", LabelOrDeleteEntry},
     {"press PENDING_SEND_BUTTON", PressSendHeld},
+    {"toggle MONITOR_RECORD_SWITCH", ToggleRecordSwitch},
+    {"write the recording", WriteRecording},
+    {"take the recording folder away", TakeRecordingFolder},
+    {"fill the disk during a write", FillTheDisk},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 
@@ -780,8 +926,64 @@ bool IsLostMessage(const UiTestPopup &popup)
            (popup.title == m.chineseTitle && popup.text == m.chineseText);
 }
 
+// The whole file at `path`, "" when there is none.
+std::string FileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The recording's promises after a step; `firstPopup` is the step's first
+// pop-up in UiTestPopups().
+void CheckRecording(size_t firstPopup)
+{
+    int switchOn = -1;
+    GetCtrlVal(MONITOR_PAGE, MONITOR_RECORD_SWITCH, &switchOn);
+    if (switchOn != (Recording.file >= 0 ? 1 : 0))
+        Fail("the record switch does not show whether a recording runs");
+    const auto &popups = UiTestPopups();
+    int writeFailed = 0;
+    for (size_t k = firstPopup; k < popups.size(); k++)
+        if (ProgramMessage(popups[k], LanguageSetting) == MSG_RECORD_WRITE_FAILED ||
+            ProgramMessage(popups[k], State.languageBefore) == MSG_RECORD_WRITE_FAILED)
+            writeFailed++;
+    const bool mayFail = State.recordingFolderGone || State.diskFilledThisStep;
+    State.diskFilledThisStep = false;
+    if (writeFailed > (mayFail ? 1 : 0))
+        Fail("a recording that could be written said it could not, or said it twice");
+    if (State.recordingPath.empty() || Recording.file >= 0)
+        return;
+    // The recording ended in this step.
+    const std::string path = State.recordingPath;
+    State.recordingPath.clear();
+    if (State.recordingFolderGone) {
+        if (writeFailed != 1)
+            Fail("a recording whose folder was taken away ended without its message");
+        if (State.otherFileAtPath && FileText(path) != OtherFileText())
+            Fail("a recording wrote into the file that took its place");
+        const std::string moved = FileText(MovedRecordingFolder() + "/flight.csv");
+        if (!moved.empty() && moved.back() != '\n')
+            Fail("a recording moved away was left with a cut line");
+        return;
+    }
+    const std::string text = FileText(path);
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n')
+        Fail("a recording ended inside a line");
+    if (writeFailed == 1)
+        return;
+    if (lines != Recording.frames + 1)
+        Fail("a recording that ended well does not hold its header and every frame");
+    std::vector<RecordedFrame> frames;
+    std::string error, note;
+    const int read = ReadRecording(path.c_str(), &frames, &error, &note);
+    if (Recording.frames > 0 && (read != 1 || frames.size() != Recording.frames || !note.empty()))
+        Fail(("the replay does not read back what was recorded: " + error).c_str());
+}
+
 void CheckStep()
 {
+    const size_t firstPopup = State.popupsChecked;
     const auto &written = SimWrittenReports();
     for (; State.reportsChecked < written.size(); ++State.reportsChecked)
         CheckWrittenReport(written[State.reportsChecked]);
@@ -820,6 +1022,7 @@ void CheckStep()
             if (list[k].id >= list[k - 1].id)
                 Fail("the history is not listed newest first");
     }
+    CheckRecording(firstPopup);
 }
 
 // Every input starts alike: English panels on the monitor page, the link
@@ -853,6 +1056,9 @@ void StartSession()
     ResetPagesBaseline();
     std::remove(ScratchFile("a.cfg").c_str());
     std::remove(ScratchFile("b.cfg").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(RecordingFolder(), ignored);
+    std::filesystem::remove_all(MovedRecordingFolder(), ignored);
     UiTestClearFileDialogs();
     UiTestClearPopups();
     State = SessionState{};

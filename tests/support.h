@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,21 @@ private:
 // Expects that exactly one pop-up was shown since the last clear, with this
 // title and text.
 void ExpectOnePopup(const std::string &title, const std::string &text);
+
+// The file-size limit of the process (RLIMIT_FSIZE) at `bytes` while it
+// lives, as a disk that fills up there: a write past it fails (EFBIG, with
+// SIGXFSZ ignored instead of ending the test).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
 
 // A FIFO at `path`, for the cases of a file that is no regular file.  A
 // program that opens it for reading and waits there for a writer would

@@ -15,13 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -800,30 +798,6 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteSaysSo)
     EXPECT_FALSE(FileExists(dir + "/no-such-folder"));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
-
-// The file-size limit of the process (RLIMIT_FSIZE) at `bytes` while it
-// lives, as a disk that fills up there: a write past it fails (EFBIG, with
-// SIGXFSZ ignored instead of ending the test).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = SIG_DFL;
-};
 
 TEST_F(SettingsFileTest, FailedSaveRemovesOnlyTheFileItCreated)
 {

@@ -227,6 +227,45 @@ TEST(Process, TheDemoRefusesARecordingItCannotReplayBeforeAnyWindow)
     }
 }
 
+TEST(Process, TheDemoReplaysACutRecordingWithoutItsLastLineAndSaysSo)
+{
+    const std::string dir = ScratchDir("process-replay-cut");
+    std::string header = "time_ms", line = "0";
+    for (const char *key : {"readout1", "readout2", "readout3", "readout4", "readout5", "readout6",
+                            "readout7", "readout8", "readout9", "stick1", "stick2", "stick3",
+                            "stick4", "value1", "value2", "value3", "value4", "level", "flags",
+                            "calib"}) {
+        header += std::string(",raw_") + key;
+        line += ",0";
+    }
+    const std::string path = dir + "/cut.csv";
+    const std::string content = header + "\n" + line + "\n" + line.substr(0, 7);
+    WriteBytes(path, std::vector<uint8_t>(content.begin(), content.end()));
+    const std::string errorFile = dir + "/errors.txt";
+    const pid_t demo = StartProcess(ROTORDESK_DEMO_PATH, {"--replay", path},
+                                    {"HOME=" + dir, "ROTORDESK_CONFIG_DIR=" + dir,
+                                     "QT_QPA_PLATFORM=offscreen"},
+                                    dir, errorFile);
+    ASSERT_GT(demo, 0);
+    std::string errors;
+    const bool said = WaitFor(
+        [&] {
+            const std::vector<uint8_t> bytes = ReadBytes(errorFile);
+            errors.assign(bytes.begin(), bytes.end());
+            return errors.find('\n') != std::string::npos;
+        },
+        HANG_LIMIT);
+    // The whole lines are played: the program goes on to its window.
+    int status = 0;
+    const bool stillRunning = waitpid(demo, &status, WNOHANG) == 0;
+    kill(demo, SIGKILL);
+    waitpid(demo, nullptr, 0);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
+              "rotordesk-demo: " + path + ": the last line (3) is incomplete and was left out\n");
+    EXPECT_TRUE(stillRunning) << errors;
+}
+
 TEST(Process, ADisplayThatNeverAnswersEndsStartUpAfterTheTimeLimit)
 {
     const std::string config = ScratchDir("process-silent");

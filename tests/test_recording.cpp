@@ -9,6 +9,7 @@
 #include "link/receive.h"
 #include "monitor/plot.h"
 #include "monitor/recording.h"
+#include "monitor/replay.h"
 #include "sim/sim.h"
 #include "tests/monitor_clock.h"
 #include "tests/support.h"
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -64,6 +63,30 @@ protected:
     }
     static void StopWithTheSwitch() { ASSERT_EQ(UiTestClick(MONITOR_PAGE, MONITOR_RECORD_SWITCH), 0); }
     static int Switch() { return ControlInt(MONITOR_PAGE, MONITOR_RECORD_SWITCH); }
+    // The recording's next write: at the timer's tick once it is due, or as
+    // the pilot switches off.
+    static void NextWrite(bool bySwitch)
+    {
+        if (bySwitch) {
+            UiTestFlush();
+            StopWithTheSwitch();
+        } else {
+            now += RECORD_FLUSH_MS;
+            ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+        }
+    }
+    // The recording stopped with the message for a file it cannot write:
+    // the switch off, nothing beside it.
+    static void ExpectStoppedAsUnwritable()
+    {
+        ExpectOnePopup("Message",
+                       "Recording stopped: the file cannot be written (disk full or folder gone). "
+                       "The data written so far is kept！");
+        EXPECT_EQ(Switch(), 0);
+        EXPECT_EQ(Recording.file, -1);
+        UiTestFlush();
+        EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
+    }
     std::string dir;
 };
 
@@ -139,6 +162,39 @@ TEST_F(RecordingTest, ChineseRecordingsHaveChineseCaptionsAndTheSameKeys)
     EXPECT_NE(text.find(",行程校准...,0,"), std::string::npos);
 }
 
+TEST_F(RecordingTest, AStatusTextIsQuotedWhereItMustAndCutBeforeACharacter)
+{
+    // The status display's texts are short and plain; what RecordFrame is
+    // handed may not be, and its line must still read back.
+    std::string longStatus;
+    for (int k = 0; k < 30; k++)
+        longStatus += "校";  // three bytes each
+    const struct {
+        const char *what;
+        std::string status;
+        std::string cell;
+    } cases[] = {
+        {"comma and quotes", "Range \"a,b\"", "\"Range \"\"a,b\"\"\""},
+        {"over 63 bytes", longStatus, longStatus.substr(0, 21 * 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/" + c.what + ".csv";
+        ASSERT_EQ(StartRecording(path.c_str()), 1);
+        MonitorShownRecord shown{};
+        const uint8_t payload[RECORD_PAYLOAD_LENGTH] = {7};
+        RecordFrame(shown, c.status.c_str(), payload);
+        ASSERT_EQ(StopRecording(), 1);
+        const std::string text = Text(path);
+        EXPECT_NE(text.find(",0," + c.cell + ",0,7,0,"), std::string::npos) << text;
+        std::vector<RecordedFrame> frames;
+        std::string error, note;
+        ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error, &note), 1) << error;
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].payload[0], 7);
+    }
+}
+
 TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
 {
     struct Case {
@@ -171,37 +227,112 @@ TEST_F(RecordingTest, RecordingThatCannotStartOrGoOnEndsWithTheSwitchOff)
     EXPECT_FALSE(FileExists("/tmp/never.csv"));
 }
 
-TEST_F(RecordingTest, AFileThatStopsGrowingEndsTheRecordingAndKeepsWhatReachedIt)
+
+// The line of a frame of zeros but raw_readout1 = `readout1` (0 to 9),
+// `timeMs` into the recording.
+std::string ZeroFrameLine(int timeMs, int readout1)
 {
-    // The file may grow only to the header and ten bytes more, as on a disk
-    // that fills up during the recording.
-    const std::string path = dir + "/flight.csv";
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited = {rlim_t(sizeof ENGLISH_HEADER - 1 + 10), saved.rlim_max};
-    RecordInto(path);
-    ASSERT_EQ(Switch(), 1);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    FrameAt(10, RealTime({{0, 1}}));
-    now += RECORD_FLUSH_MS;
-    ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    ExpectOnePopup("Message",
-                   "Recording stopped: the file cannot be written (disk full or folder gone). "
-                   "The data written so far is kept！");
-    EXPECT_EQ(Switch(), 0);
-    EXPECT_EQ(Recording.file, -1);
-    UiTestFlush();
-    EXPECT_EQ(UiTestShownText(MONITOR_PAGE, MONITOR_RECORD_STATUS), "");
-    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
-    // The stream goes on unrecorded.
-    UiTestClearPopups();
-    FrameAt(10, RealTime({{0, 2}}));
-    EXPECT_TRUE(UiTestPopups().empty());
-    EXPECT_EQ(Com.connected, 1);
-    EXPECT_EQ(Text(path), std::string(ENGLISH_HEADER) + "10,0.1,0.0");
+    return std::to_string(timeMs) + ",0." + std::to_string(readout1) +
+           ",0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.00,0,0,0,0,0,0,0,0,0,NoCalib,0," +
+           std::to_string(readout1) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+}
+
+TEST_F(RecordingTest, AFullDiskEndsTheRecordingWithWholeLinesOnly)
+{
+    const std::string header = ENGLISH_HEADER;
+    const std::string line1 = ZeroFrameLine(10, 1), line2 = ZeroFrameLine(20, 2);
+    const struct {
+        const char *what;
+        size_t diskFullAt;  // bytes the file may grow to
+        bool bySwitch;      // noticed as the pilot switches off, not at a flush
+        std::string kept;
+    } cases[] = {
+        {"inside the header", header.size() - 5, false, ""},
+        {"inside the first line", header.size() + 10, false, header},
+        {"inside the second line", header.size() + line1.size() + 10, false, header + line1},
+        {"at a line's end", header.size() + line1.size(), false, header + line1},
+        {"inside the second line, at the switch", header.size() + line1.size() + 10, true,
+         header + line1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/" + c.what + ".csv";
+        RecordInto(path);
+        ASSERT_EQ(Switch(), 1);
+        UiTestClearPopups();
+        {
+            const FileSizeLimit diskFull(c.diskFullAt);
+            FrameAt(10, RealTime({{0, 1}}));
+            FrameAt(10, RealTime({{0, 2}}));
+            NextWrite(c.bySwitch);
+        }
+        ExpectStoppedAsUnwritable();
+        EXPECT_EQ(Text(path), c.kept);
+        // The stream goes on unrecorded.
+        UiTestClearPopups();
+        FrameAt(10, RealTime({{0, 3}}));
+        now += RECORD_FLUSH_MS;
+        UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER);
+        EXPECT_TRUE(UiTestPopups().empty());
+        EXPECT_EQ(Com.connected, 1);
+        EXPECT_EQ(Text(path), c.kept);
+    }
+}
+
+TEST_F(RecordingTest, AFolderThatVanishesEndsTheRecordingWithTheMessage)
+{
+    namespace fs = std::filesystem;
+    using Vanish = void (*)(const std::string &folder, const std::string &path);
+    const struct {
+        const char *what;
+        Vanish vanish;
+        bool bySwitch;  // noticed as the pilot switches off, not at a flush
+    } cases[] = {
+        {"removed, at the flush", [](const std::string &folder, const std::string &) {
+             fs::remove_all(folder);
+         }, false},
+        {"removed, at the switch", [](const std::string &folder, const std::string &) {
+             fs::remove_all(folder);
+         }, true},
+        {"moved away", [](const std::string &folder, const std::string &) {
+             fs::rename(folder, folder + "-moved");
+         }, false},
+        {"made again with another file", [](const std::string &folder, const std::string &path) {
+             fs::remove_all(folder);
+             fs::create_directories(folder);
+             WriteBytes(path, {'o', 't', 'h', 'e', 'r', '\n'});
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/" + c.what;
+        const std::string path = folder + "/flight.csv";
+        fs::create_directories(folder);
+        RecordInto(path);
+        FrameAt(10, RealTime({{0, 1}}));
+        now += RECORD_FLUSH_MS;
+        ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER), 1);
+        const std::string firstFlush = Text(path);
+        ASSERT_EQ(firstFlush, std::string(ENGLISH_HEADER) + ZeroFrameLine(10, 1));
+        UiTestClearPopups();
+
+        c.vanish(folder, path);
+        FrameAt(10, RealTime({{0, 2}}));
+        EXPECT_TRUE(UiTestPopups().empty()) << "noticed only where the file is written";
+        NextWrite(c.bySwitch);
+        ExpectStoppedAsUnwritable();
+        // Nothing is written after the file left its path, to it or to
+        // whatever the path names now.
+        if (FileExists(folder + "-moved/flight.csv"))
+            EXPECT_EQ(Text(folder + "-moved/flight.csv"), firstFlush);
+        else if (FileExists(path))
+            EXPECT_EQ(Text(path), "other\n");
+        else
+            EXPECT_FALSE(fs::exists(folder)) << "the folder is not made again";
+        UiTestClearPopups();
+        FrameAt(10, RealTime({{0, 3}}));
+        EXPECT_TRUE(UiTestPopups().empty());
+    }
 }
 
 TEST_F(RecordingTest, UnpluggingEndsTheRecordingWithEveryFrameInTheFile)
@@ -251,8 +382,9 @@ TEST_F(RecordingTest, AReplayWithTheReverseBoxesCheckedBringsBackTheSamePage)
     SetConnected(false);
 
     std::vector<RecordedFrame> frames;
-    std::string error;
-    ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error), 1) << error;
+    std::string error, note;
+    ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error, &note), 1) << error;
+    EXPECT_EQ(note, "");
     ASSERT_EQ(frames.size(), recorded);
     // The recording's last 40 frames, which end on the recorded page: fewer
     // than the host's input buffer holds, so however long a busy machine
@@ -287,20 +419,35 @@ TEST_F(RecordingTest, AReplayWithTheReverseBoxesCheckedBringsBackTheSamePage)
         EXPECT_EQ(ControlInt(MONITOR_PAGE, box), 1);
 }
 
-TEST(ReadRecording, RefusesWhatIsNoRecordingWithOneLineOfReason)
+// A recording read back in one call: what ReadRecording returns and says.
+struct ReadBack {
+    int result;
+    std::vector<RecordedFrame> frames;
+    std::string error, note;
+};
+ReadBack ReadBackFile(const std::string &path)
 {
-    StartRuntime();
-    const std::string dir = ScratchDir("recording-read");
-    std::string header = ENGLISH_HEADER;
-    header.pop_back();
-    std::vector<std::string> goodCells = {"0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0",
-                                          "0.0", "0.00", "0", "0", "0", "0", "0", "0", "0",
-                                          "0", "0", "NoCalib", "0"};
-    for (const char *raw : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "-10", "11", "12", "13",
-                            "14", "15", "16", "17", "18", "19", "20"})
-        goodCells.push_back(raw);
+    ReadBack back{-1, std::vector<RecordedFrame>(3), "old", "old"};
+    back.result = ReadRecording(path.c_str(), &back.frames, &back.error, &back.note);
+    return back;
+}
+
+class ReadRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartRuntime();
+        dir = ScratchDir("recording-read");
+        header = ENGLISH_HEADER;
+        header.pop_back();
+        for (const char *raw : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "-10", "11", "12",
+                                "13", "14", "15", "16", "17", "18", "19", "20"})
+            goodCells.push_back(raw);
+        good = With(size_t(-1), "");
+    }
     // The good line with cell `index` replaced (or cut there, for "").
-    auto with = [&](size_t index, const char *cell) {
+    std::string With(size_t index, const char *cell) const
+    {
         std::string joined;
         for (size_t i = 0; i < goodCells.size(); i++) {
             if (i == index && *cell == '\0')
@@ -308,12 +455,41 @@ TEST(ReadRecording, RefusesWhatIsNoRecordingWithOneLineOfReason)
             joined += (i > 0 ? "," : "") + (i == index ? std::string(cell) : goodCells[i]);
         }
         return joined;
-    };
-    const std::string good = with(size_t(-1), "");
-    auto line = [&](const std::string &cells) { return header + "\n" + cells + "\n"; };
+    }
+    std::string Line(const std::string &cells) const { return header + "\n" + cells + "\n"; }
+    std::string Put(const std::string &name, const std::string &content) const
+    {
+        const std::string path = dir + "/" + name + ".csv";
+        WriteBytes(path, std::vector<uint8_t>(content.begin(), content.end()));
+        return path;
+    }
+
+    std::string dir, header, good;
+    std::vector<std::string> goodCells = {"0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0",
+                                          "0.0", "0.00", "0", "0", "0", "0", "0", "0", "0",
+                                          "0", "0", "NoCalib", "0"};
+    // The payload of the good line, little-endian, each field in place.
+    const std::vector<uint8_t> goodPayload = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8,
+                                              9, 0, 0xF6, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                              0, 20};
+};
+
+std::vector<uint8_t> PayloadOf(const RecordedFrame &frame)
+{
+    return std::vector<uint8_t>(frame.payload, frame.payload + sizeof frame.payload);
+}
+
+TEST_F(ReadRecordingTest, RefusesWhatIsNoRecordingWithOneLineOfReason)
+{
+    // A line over the limit is refused as soon as it is met: a few MB make
+    // the point as well as a GB would.
+    const std::string endless(4 << 20, '0');
+    std::string endlessCells;
+    while (endlessCells.size() < (4u << 20))
+        endlessCells += "0,";
     const struct {
         const char *what;
-        std::string content;  // nullptr-like: "-" for no file at all
+        std::string content;  // "-" for no file at all, "/" for a folder
         std::string error;    // after the path
     } cases[] = {
         {"missing", "-", "cannot open the recording "},
@@ -322,39 +498,72 @@ TEST(ReadRecording, RefusesWhatIsNoRecordingWithOneLineOfReason)
         {"settings file", std::string(272, '\0'), ": not a recording (no time_ms column)"},
         {"no raw flags", "time_ms,raw_readout1\n0,1\n", ": not a recording (no raw_readout2 column)"},
         {"header only", header + "\n", ": no frames recorded"},
-        {"stick out of range", line(with(30, "128")), " line 2: bad raw_stick1"},
-        {"flags out of range", line(with(39, "65536")), " line 2: bad raw_flags"},
-        {"letters", line(with(0, "x")), " line 2: bad time_ms"},
-        {"time falls", header + "\n" + with(0, "5") + "\n" + good + "\n", " line 3: bad time_ms"},
-        {"short line", line(with(25, "")), " line 2: bad raw_readout5"},
+        {"header without its newline", header, ": no frames recorded"},
+        {"a cut line alone", header + "\n" + good, ": no frames recorded, the last line (2) is incomplete"},
+        {"stick out of range", Line(With(30, "128")), " line 2: bad raw_stick1"},
+        {"flags out of range", Line(With(39, "65536")), " line 2: bad raw_flags"},
+        {"letters", Line(With(0, "x")), " line 2: bad time_ms"},
+        {"time falls", header + "\n" + With(0, "5") + "\n" + good + "\n", " line 3: bad time_ms"},
+        {"short line", Line(With(25, "")), " line 2: bad raw_readout5"},
+        {"a bad line before a cut one", Line(With(0, "x")) + good, " line 2: bad time_ms"},
+        {"endless header", endless, " line 1: longer than 65536 bytes, not a recording"},
+        {"endless line of zeros", header + "\n" + good + "\n" + endlessCells,
+         " line 3: longer than 65536 bytes, not a recording"},
+        {"endless line, then more", header + "\n" + endless + "\n" + good + "\n",
+         " line 2: longer than 65536 bytes, not a recording"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir + "/" + c.what + ".csv";
+        std::string path = dir + "/" + c.what + ".csv";
         if (c.content == "/")
             std::filesystem::create_directories(path);
         else if (c.content != "-")
-            WriteBytes(path, std::vector<uint8_t>(c.content.begin(), c.content.end()));
-        std::vector<RecordedFrame> frames(3);
-        std::string error;
-        EXPECT_EQ(ReadRecording(path.c_str(), &frames, &error), 0);
-        EXPECT_TRUE(frames.empty());
-        const std::string expected =
-            c.content == "-" ? c.error + path : path + c.error;
-        EXPECT_EQ(error, expected);
+            path = Put(c.what, c.content);
+        const ReadBack back = ReadBackFile(path);
+        EXPECT_EQ(back.result, 0);
+        EXPECT_TRUE(back.frames.empty());
+        EXPECT_EQ(back.error, c.content == "-" ? c.error + path : path + c.error);
+        EXPECT_EQ(back.note, "");
     }
-    // A good line gives the payload bytes back, little-endian, in place.
-    const std::string path = dir + "/good.csv";
-    const std::string content = "\xEF\xBB\xBF" + line(good) + "\r\n";
-    WriteBytes(path, std::vector<uint8_t>(content.begin(), content.end()));
-    std::vector<RecordedFrame> frames;
-    std::string error;
-    ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error), 1) << error;
-    ASSERT_EQ(frames.size(), 1u);
-    const uint8_t expected[29] = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 9, 0, 0xF6, 11, 12,
-                                  13, 14, 15, 16, 17, 18, 19, 0, 20};
-    EXPECT_EQ(std::vector<uint8_t>(frames[0].payload, frames[0].payload + 29),
-              std::vector<uint8_t>(expected, expected + 29));
+}
+
+TEST_F(ReadRecordingTest, GivesThePayloadBackAndLeavesACutLastLineOutWithANote)
+{
+    const std::string second = With(0, "20");
+    const std::string quoted = With(19, "\"Range, running\"");
+    const struct {
+        const char *what;
+        std::string content;
+        size_t frames;
+        std::string note;  // after the path, "" for none
+    } cases[] = {
+        {"whole", "\xEF\xBB\xBF" + Line(good) + "\r\n" + second + "\r\n", 2, ""},
+        {"cut inside a cell", Line(good) + second.substr(0, 12), 1,
+         ": the last line (3) is incomplete and was left out"},
+        // A line counts only with its newline, even when the rest of it
+        // would read well.
+        {"cut at the newline", Line(good) + second, 1,
+         ": the last line (3) is incomplete and was left out"},
+        {"cut inside a quoted status", Line(good) + quoted.substr(0, quoted.find(" running")), 1,
+         ": the last line (3) is incomplete and was left out"},
+        {"cut after empty lines", Line(good) + "\n\n" + second, 1,
+         ": the last line (5) is incomplete and was left out"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Put(c.what, c.content);
+        const ReadBack back = ReadBackFile(path);
+        ASSERT_EQ(back.result, 1) << back.error;
+        EXPECT_EQ(back.error, "");
+        EXPECT_EQ(back.note, c.note.empty() ? "" : path + c.note);
+        ASSERT_EQ(back.frames.size(), c.frames);
+        EXPECT_EQ(back.frames[0].timeMs, 0);
+        EXPECT_EQ(PayloadOf(back.frames[0]), goodPayload);
+        if (c.frames == 2) {
+            EXPECT_EQ(back.frames[1].timeMs, 20);
+            EXPECT_EQ(PayloadOf(back.frames[1]), goodPayload);
+        }
+    }
 }
 
 }  // namespace

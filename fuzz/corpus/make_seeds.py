@@ -3,6 +3,7 @@
 script.  The seeds are the frames, replies and files of the controller's
 documented examples; rerun after changing one and commit the result."""
 import os
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,6 +77,54 @@ def settings_file():
  DO_PLUG_IN, DO_TAKE_AWAY, DO_SELECT, DO_BATTERY, DO_ENTER, DO_AIRFRAME, DO_ANSWER_DIALOG, DO_PUT_FILE, DO_SAVE,
  DO_LOAD) = range(30)
 STATUS_RANGE_RUNNING = 8 << 3   # index of status 131 in the real-time action's table
+
+
+def session_action(name):
+    """The row number of the session action `name`, read from the ACTIONS
+    table of fuzz_session.cpp, so that rows added by others before it move
+    the seeds with them (rerun this script after such a change)."""
+    with open(os.path.join(HERE, "..", "fuzz_session.cpp"), encoding="utf-8") as f:
+        table = f.read().split("const Action ACTIONS[] = {", 1)[1].split("\n};", 1)[0]
+    return re.findall(r'^\s*\{"([^"]+)",', table, re.M).index(name)
+
+
+DO_RECORD = session_action("toggle MONITOR_RECORD_SWITCH")
+DO_WRITE_RECORDING = session_action("write the recording")
+DO_TAKE_RECORDING_FOLDER = session_action("take the recording folder away")
+DO_FILL_DISK = session_action("fill the disk during a write")
+
+
+# A flight recording as the record switch writes it: the header in either
+# language, then one line per frame (the time, the shown values, status,
+# flags and the raw fields).
+SHOWN_KEYS = ([(f"readout{n}", f"Readout {n}", f"读数 {n}") for n in range(1, 10)]
+              + [(f"stick{n}", f"Stick {n}", f"摇杆 {n}") for n in range(1, 5)]
+              + [(f"value{n}", f"Value {n}", f"数值 {n}") for n in range(1, 5)]
+              + [("level", "Level", "等级指示")])
+RAW_KEYS = ([(f"raw_readout{n}", f"Raw readout {n}", f"原始读数 {n}") for n in range(1, 10)]
+            + [(f"raw_stick{n}", f"Raw stick {n}", f"原始摇杆 {n}") for n in range(1, 5)]
+            + [(f"raw_value{n}", f"Raw value {n}", f"原始数值 {n}") for n in range(1, 5)]
+            + [("raw_level", "Raw level", "原始等级"), ("raw_flags", "Raw flags", "原始标志"),
+               ("raw_calib", "Raw calibration status", "原始校准状态")])
+
+
+def recording_header(chinese=False):
+    columns = ([("time_ms", "Time (ms)", "时间（毫秒）")] + SHOWN_KEYS
+               + [("status", "Status", "状态"), ("flags", "Flags", "标志")] + RAW_KEYS)
+    return ",".join(f"{c if chinese else e} [{k}]" for k, e, c in columns).encode() + b"\n"
+
+
+def recording_line(time_ms, raw, status="NoCalib"):
+    """One frame's line; the shown values are the raw ones, as text."""
+    shown = [f"{v / 10:.1f}" for v in raw[:8]] + [f"{raw[8] / 100:.2f}"] + [str(v) for v in raw[9:18]]
+    cells = [str(time_ms)] + shown + [status, str(raw[18])] + [str(v) for v in raw]
+    return ",".join(cells).encode() + b"\n"
+
+
+RAW = [125, -40, 980, 12, -305, 77, 512, 168, -1234, 100, -100, 0, 55, 10, -10, 64, -64, 9, 0, 0]
+RAW_LOCKED = RAW[:18] + [0x1000, 200]
+RECORDING = (recording_header() + recording_line(0, RAW) + recording_line(20, RAW)
+             + recording_line(40, RAW_LOCKED, "Locked！"))
 
 
 def script(*steps):
@@ -176,8 +225,42 @@ SEEDS = {
         "factory_and_edit": script(DO_CONNECT, DO_TAB, 1, DO_SELECT, 5, DO_BATTERY, 3, DO_FACTORY, DO_ANSWER, DO_TICK_RECEIVE,
                                    DO_TAB, 2, DO_ENTER, 3, 0, 0x7D, 0x00, DO_WRITE, DO_AIRFRAME, 2, DO_RESET, DO_ANSWER,
                                    DO_TICK_RECEIVE),
+        "recording": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                            DO_WRITE_RECORDING, DO_REALTIME, realtime(0x1000, 200), 2, DO_TICK_RECEIVE,
+                            DO_RECORD, 0),
+        "recording_folder_taken": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                                         DO_WRITE_RECORDING, DO_TAKE_RECORDING_FOLDER, 0, DO_REALTIME,
+                                         realtime(), 0, DO_TICK_RECEIVE, DO_WRITE_RECORDING),
+        "recording_folder_replaced": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0,
+                                            DO_TICK_RECEIVE, DO_TAKE_RECORDING_FOLDER, 2, DO_RECORD, 0),
+        "recording_folder_moved": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                                         DO_WRITE_RECORDING, DO_TAKE_RECORDING_FOLDER, 1, DO_CONNECT),
+        "recording_disk_full": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                                      DO_WRITE_RECORDING, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                                      DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE, DO_FILL_DISK, 200, 0, 0,
+                                      DO_RECORD, 0),
+        "recording_disk_full_at_switch": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0,
+                                                DO_TICK_RECEIVE, DO_FILL_DISK, 10, 0, 1),
+        "recording_refused": script(DO_RECORD, 0, DO_CONNECT, DO_RECORD, 2, DO_RECORD, 3, DO_RECORD, 1,
+                                    DO_TAKE_RECORDING_FOLDER, 0),
+        "recording_unplugged": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
+                                      DO_UNPLUG, DO_TICK_RECEIVE, DO_RECORD, 3),
         "absent": script(DO_TAKE_AWAY, DO_CONNECT, DO_PLUG_IN, DO_CONNECT, DO_RAW, 10, bytes(11), DO_FRAME, 4, 2, 5, 0,
                          DO_ACK, 1, DO_TICK_RECEIVE, DO_TICK_RECEIVE, DO_TICK_RECEIVE),
+    },
+    "fuzz_replay": {
+        "recording": RECORDING,
+        "recording_zh": recording_header(True) + recording_line(0, RAW, "无校准") + recording_line(5, RAW),
+        "cut_last_line": RECORDING + recording_line(60, RAW)[:37],
+        "whole_last_line_without_newline": RECORDING + recording_line(60, RAW)[:-1],
+        "bom_crlf_empty_lines": b"\xef\xbb\xbf" + RECORDING.replace(b"\n", b"\r\n") + b"\r\n\n",
+        "keys_only_reordered": b"raw_calib,time_ms," + ",".join(k for k, _, _ in RAW_KEYS[:-1]).encode()
+                               + b"\n7,0," + b",".join(b"1" for _ in RAW_KEYS[:-1]) + b"\n",
+        "quoted_status": recording_header() + recording_line(0, RAW, '"Range, ""now"""'),
+        "out_of_range": recording_header() + recording_line(0, RAW[:9] + [128] + RAW[10:]),
+        "time_falls": recording_header() + recording_line(20, RAW) + recording_line(10, RAW),
+        "header_only": recording_header(),
+        "empty": b"",
     },
     "fuzz_preference": {
         "chinese": b"lange=1\x00\x00\x00",
