@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
@@ -272,6 +273,8 @@ UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
     shown.colour = chart->traceColour(trace);
     for (const QPointF &point : chart->tracePoints(trace))
         shown.points.emplace_back(point.x(), point.y());
+    for (const ChartEdgeRun &run : chart->traceEdgeRuns(trace))
+        shown.edgeMarks.push_back({run.edge, run.xFrom, run.xTo});
     return shown;
 }
 
@@ -289,6 +292,18 @@ std::string UiTestChartNote(int panel, int control)
     return chart == nullptr ? std::string() : chart->note().toStdString();
 }
 
+UiTestChartTicks UiTestChartTickLabels(int panel, int control)
+{
+    UiTestChartTicks ticks;
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control))) {
+        for (const QString &label : chart->timeTicks().labels)
+            ticks.time.push_back(label.toStdString());
+        for (const QString &label : chart->valueTicks().labels)
+            ticks.value.push_back(label.toStdString());
+    }
+    return ticks;
+}
+
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
 {
     UiTestChartPaints times;
@@ -298,6 +313,16 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
         times.longestMs = chart->paintLongestMs();
     }
     return times;
+}
+
+bool UiTestChartPaintOnce(int panel, int control)
+{
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    if (chart == nullptr)
+        return false;
+    QImage picture(chart->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    chart->render(&picture);
+    return true;
 }
 
 UiAccessibleView UiTestAccessible(int panel, int control)

@@ -87,17 +87,33 @@ struct UiTestChartTrace {
     std::string caption;     // in the legend
     unsigned colour = 0;     // 0xRRGGBB
     std::vector<std::pair<double, double>> points;  // (x, y), in order
+    // Where the trace is beyond the value axis, marked on that edge: x from
+    // and to of each stretch out, above (edge 1) or below (edge -1).
+    struct EdgeMark {
+        int edge = 0;
+        double xFrom = 0, xTo = 0;
+    };
+    std::vector<EdgeMark> edgeMarks;
 };
 UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace);
 // x from, x to, y from, y to; all 0 for a control that is no chart.
 std::vector<double> UiTestChartAxes(int panel, int control);
 std::string UiTestChartNote(int panel, int control);
+// The tick labels a chart's axes show as laid out now, left to right and
+// bottom to top; empty for a control that is no chart.
+struct UiTestChartTicks {
+    std::vector<std::string> time, value;
+};
+UiTestChartTicks UiTestChartTickLabels(int panel, int control);
 // How often the chart was painted, the total and the longest time in ms.
 struct UiTestChartPaints {
     int paints = 0;
     double totalMs = 0, longestMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
+// Paints the chart once into a picture of its size, as the screen would,
+// whether or not it is on view; false for a control that is no chart.
+bool UiTestChartPaintOnce(int panel, int control);
 
 
 // What assistive technology learns of a control, or of a panel's window
