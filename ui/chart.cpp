@@ -112,9 +112,9 @@ void StripChart::setTrace(int trace, bool shown, const QString &caption, QRgb co
         return;
     if (t.shown != shown || (shown && t.caption != caption)) {
         laidOut_ = false;  // the legend changes
-        update();
+        pendingWhole_ = true;
     } else if (shown && (t.colour != colour || t.points != points)) {
-        updatePlot();
+        pendingPlot_ = true;
     }
     t.shown = shown;
     t.caption = shown ? caption : QString();
@@ -140,7 +140,7 @@ void StripChart::setAxes(double xMin, double xMax, double yMin, double yMax)
     }
     if (changed) {
         laidOut_ = false;
-        update();
+        pendingWhole_ = true;
     }
 }
 
@@ -149,7 +149,7 @@ void StripChart::setNote(const QString &note)
     if (note_ == note)
         return;
     note_ = note;
-    update(0, 0, width(), fontMetrics().height() + 2 * MARGIN);
+    pendingWhole_ = true;
 }
 
 int StripChart::columns() const
@@ -252,10 +252,13 @@ void StripChart::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void StripChart::updatePlot()
+void StripChart::showChanges()
 {
-    // The marks on the edges lie just outside the plot's frame.
-    update(plotArea().adjusted(-EDGE_MARK, -EDGE_MARK, EDGE_MARK, EDGE_MARK));
+    if (pendingWhole_)
+        update();
+    else if (pendingPlot_)  // the marks on the edges lie just outside the frame
+        update(plotArea().adjusted(-EDGE_MARK, -EDGE_MARK, EDGE_MARK, EDGE_MARK));
+    pendingWhole_ = pendingPlot_ = false;
 }
 
 void StripChart::layOut() const

@@ -60,6 +60,10 @@ public:
     // A line over the plot; empty for none.  Its place is kept either way,
     // so that the plot does not move when it comes or goes.
     void setNote(const QString &note);
+    // Repaints what the calls above changed.  They only take the change, so
+    // that the chart repaints with the rest of the window's displays (ui.h:
+    // the display's pace), not at a time of its own.
+    void showChanges();
     // Pixel columns of the plot area: the most points per trace worth drawing.
     int columns() const;
 
@@ -82,6 +86,7 @@ public:
     int paints() const { return paints_; }
     double paintTotalMs() const { return paintTotalMs_; }
     double paintLongestMs() const { return paintLongestMs_; }
+    void resetLongestPaint() { paintLongestMs_ = 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -104,8 +109,6 @@ private:
     // Places the note, legend, axis labels and plot area for the widget's
     // size, the captions and the axes' labels, when any of them changed.
     void layOut() const;
-    // Repaints what a change of the traces' points touches: the plot area.
-    void updatePlot();
     // The plot's background, grid and frame; the note, tick labels and
     // legend around it.
     void paintPlotBackground(QPainter &painter) const;
@@ -117,6 +120,9 @@ private:
     QString note_;
     // What layOut() made, and whether it must be made again.
     mutable bool laidOut_ = false;
+    // What showChanges() repaints: the whole chart, or the plot area alone
+    // (new points).
+    bool pendingWhole_ = false, pendingPlot_ = false;
     mutable QRect plot_, legend_;
     mutable int legendRows_ = 1, legendColumnWidth_ = 0;
     mutable ChartTicks xTicks_, yTicks_;
