@@ -315,6 +315,12 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
     return times;
 }
 
+void UiTestChartResetPaintTimes(int panel, int control)
+{
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control)))
+        chart->resetLongestPaint();
+}
+
 bool UiTestChartPaintOnce(int panel, int control)
 {
     auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));

@@ -111,6 +111,8 @@ struct UiTestChartPaints {
     double totalMs = 0, longestMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
+// Starts the chart's longest paint afresh (the count and total go on).
+void UiTestChartResetPaintTimes(int panel, int control);
 // Paints the chart once into a picture of its size, as the screen would,
 // whether or not it is on view; false for a control that is no chart.
 bool UiTestChartPaintOnce(int panel, int control);
