@@ -408,6 +408,12 @@ void UiTestRunInsideEventLoop(std::function<void()> fn)
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
 }
 
+void UiTestSendPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void UiTestRunFor(int ms)
 {
     QEventLoop loop;

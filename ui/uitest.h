@@ -143,6 +143,11 @@ void UiTestFlush();                                    // bring the screen up to
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
 // Runs the event loop, sleeping while it has nothing to do, for `ms`.
 void UiTestRunFor(int ms);
+// Delivers the events the program posted to itself (repaints, layouts,
+// the deletion of the old panels of a language switch), as the event loop
+// does on each pass, for callers that run none: without it they pile up
+// and every later post searches them.  No timer fires and no input is read.
+void UiTestSendPostedEvents();
 // Runs `fn` once, as soon as the event loop runs (RunUserInterface).
 void UiTestRunInsideEventLoop(std::function<void()> fn);
 // Saves a picture of the panel's window to a PNG file; true on success.
