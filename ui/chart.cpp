@@ -113,7 +113,9 @@ void StripChart::setTrace(int trace, bool shown, const QString &caption, QRgb co
     if (t.shown != shown || (shown && t.caption != caption)) {
         laidOut_ = false;  // the legend changes
         pendingWhole_ = true;
-    } else if (shown && (t.colour != colour || t.points != points)) {
+    } else if (shown && t.colour != (colour & 0xFFFFFF)) {
+        pendingWhole_ = true;  // the legend's swatch too
+    } else if (shown && t.points != points) {
         pendingPlot_ = true;
     }
     t.shown = shown;
