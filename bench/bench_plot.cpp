@@ -87,7 +87,7 @@ struct Row {
     const char *name;
     uint64_t offered, dispatched, lost;
     double cpuPercent, redrawsPerSecond, tickMeanMs, tickLongestMs, tickLongestCpuMs, paintMeanMs,
-        paintLongestMs;
+        paintLongestMs, paintLongestCpuMs;
     size_t points;
 };
 
@@ -122,6 +122,7 @@ Row Measure(const char *name, double seconds, std::vector<long> *memory)
             drawLongestCpuMs,
             0,
             paints.longestMs,
+            paints.longestCpuMs,
             UiTestChartTraceOf(MONITOR_PAGE, MONITOR_PLOT, 0).points.size()};
     const int n = paints.paints - paints0.paints;
     row.paintMeanMs = n > 0 ? (paints.totalMs - paints0.totalMs) / n : 0;
@@ -258,15 +259,16 @@ int main(int argc, char *argv[])
 
     std::printf("platform %s, 1000 frames/s offered; %.0f s recorded\n",
                 std::getenv("DISPLAY") != nullptr ? "X11" : "offscreen", seconds);
-    std::printf("%-22s %8s %10s %6s %9s %9s %18s %8s %18s %7s\n", "run", "offered", "dispatched",
-                "lost", "CPU %core", "redraw/s", "tick mean/max ms", "max CPU", "paint mean/max ms",
-                "points");
+    std::printf("%-22s %8s %10s %6s %9s %9s %18s %8s %18s %8s %7s\n", "run", "offered",
+                "dispatched", "lost", "CPU %core", "redraw/s", "tick mean/max ms", "max CPU",
+                "paint mean/max ms", "max CPU", "points");
     for (const Row &r : {alone, chartOnly, recordOnly, charted})
-        std::printf("%-22s %8llu %10llu %6llu %8.2f%% %9.1f %8.3f / %7.3f %8.3f %8.3f / %7.3f %7zu\n",
-                    r.name, (unsigned long long)r.offered, (unsigned long long)r.dispatched,
-                    (unsigned long long)r.lost, r.cpuPercent, r.redrawsPerSecond, r.tickMeanMs,
-                    r.tickLongestMs, r.tickLongestCpuMs, r.paintMeanMs, r.paintLongestMs,
-                    r.points);
+        std::printf(
+            "%-22s %8llu %10llu %6llu %8.2f%% %9.1f %8.3f / %7.3f %8.3f %8.3f / %7.3f %8.3f %7zu\n",
+            r.name, (unsigned long long)r.offered, (unsigned long long)r.dispatched,
+            (unsigned long long)r.lost, r.cpuPercent, r.redrawsPerSecond, r.tickMeanMs,
+            r.tickLongestMs, r.tickLongestCpuMs, r.paintMeanMs, r.paintLongestMs,
+            r.paintLongestCpuMs, r.points);
     std::printf("3 series + recording against the link alone: %.2f times its CPU\n",
                 alone.cpuPercent > 0 ? charted.cpuPercent / alone.cpuPercent : 0.0);
     std::printf("recording: %llu frames, %llu bytes\nresident memory (KiB), every 10 s:",

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -418,10 +419,24 @@ void StripChart::paintTrace(QPainter &painter, const Trace &trace) const
     }
 }
 
+namespace {
+
+// CPU time of this thread in ms: what a paint costs, which a loaded
+// machine's preemption does not stretch.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 void StripChart::paintEvent(QPaintEvent *event)
 {
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = ThreadCpuMs();
     layOut();
     {
         QPainter painter(this);
@@ -442,4 +457,5 @@ void StripChart::paintEvent(QPaintEvent *event)
     paints_++;
     paintTotalMs_ += ms;
     paintLongestMs_ = std::max(paintLongestMs_, ms);
+    paintLongestCpuMs_ = std::max(paintLongestCpuMs_, ThreadCpuMs() - cpuStart);
 }

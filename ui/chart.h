@@ -82,11 +82,13 @@ public:
     QRect plotArea() const;
 
     // Time spent painting the chart: paints so far, their total and the
-    // longest, in ms (for the bench).
+    // longest, in ms, and the longest in the thread's CPU time (for the
+    // bench).
     int paints() const { return paints_; }
     double paintTotalMs() const { return paintTotalMs_; }
     double paintLongestMs() const { return paintLongestMs_; }
-    void resetLongestPaint() { paintLongestMs_ = 0; }
+    double paintLongestCpuMs() const { return paintLongestCpuMs_; }
+    void resetLongestPaint() { paintLongestMs_ = paintLongestCpuMs_ = 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -129,4 +131,5 @@ private:
     int paints_ = 0;
     double paintTotalMs_ = 0;
     double paintLongestMs_ = 0;
+    double paintLongestCpuMs_ = 0;
 };

@@ -311,6 +311,7 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
         times.paints = chart->paints();
         times.totalMs = chart->paintTotalMs();
         times.longestMs = chart->paintLongestMs();
+        times.longestCpuMs = chart->paintLongestCpuMs();
     }
     return times;
 }

@@ -105,10 +105,12 @@ struct UiTestChartTicks {
     std::vector<std::string> time, value;
 };
 UiTestChartTicks UiTestChartTickLabels(int panel, int control);
-// How often the chart was painted, the total and the longest time in ms.
+// How often the chart was painted, the total and the longest time in ms,
+// and the longest in the thread's CPU time.
 struct UiTestChartPaints {
     int paints = 0;
     double totalMs = 0, longestMs = 0;
+    double longestCpuMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
 // Starts the chart's longest paint afresh (the count and total go on).
