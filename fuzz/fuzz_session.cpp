@@ -38,7 +38,11 @@
 //     folder taken away or a disk that filled; a recording that ends
 //     without it holds its header and one whole line per frame, which the
 //     replay reads back frame for frame; one that ends with it holds whole
-//     lines only.
+//     lines only;
+//   - no step works for over MAX_STEP_MS (the thread's CPU time, which
+//     other processes on a loaded machine do not stretch): a window that
+//     stops answering for a second is a finding, whatever the step did;
+//   - the chart's axes show at most CHART_MOST_TICK_LABELS tick labels each.
 // A broken promise aborts (a finding), as does any sanitizer report; leaks
 // are looked for when the process ends.
 //
@@ -61,6 +65,7 @@
 #include "monitor/realtime.h"
 #include "monitor/recording.h"
 #include "monitor/replay.h"
+#include "monitor/series.h"
 #include "params/config.h"
 #include "params/pagevalues.h"
 #include "params/unwritten.h"
@@ -81,6 +86,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -88,6 +94,8 @@ namespace {
 enum {
     MAX_STEPS = 48,
     MAX_LANGUAGE_SWITCHES = 1,
+    MAX_STEP_MS = 1000,
+    CHART_MOST_TICK_LABELS = 12,
     COMMAND_REQUEST = 0,
     COMMAND_REALTIME = 1,
     COMMAND_SENSOR_1 = 2,
@@ -149,6 +157,14 @@ SessionState State;
 std::string ScratchFile(const char *name)
 {
     return FuzzScratchDir() + "/" + name;
+}
+
+// CPU time of this thread, in ms.
+long ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 [[noreturn]] void Fail(const char *what)
@@ -359,6 +375,13 @@ void TickCalibration(Script &)
     UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER);
 }
 
+// The chart's redraw, and its picture painted as the screen would.
+void TickPlot(Script &)
+{
+    UiTestTick(MONITOR_PAGE, MONITOR_PLOT_TIMER);
+    UiTestChartPaintOnce(MONITOR_PAGE, MONITOR_PLOT);
+}
+
 // ---- the operator --------------------------------------------------------
 
 // The link closes at the operator's hand: nothing to tell about a pulled
@@ -475,6 +498,33 @@ void EnterValue(Script &s)
     const double value = how < 224 ? int16_t(s.U16()) / 100.0 : EDGES[how % 9];
     if (ConfigPageInReach(numeric.pageIndex))
         UiTestEnterValue(PageHandle(numeric.pageIndex), numeric.control, value);
+}
+
+// The chart's value axis: fitted, or a fixed range of any typed ends
+// (hundredths of 16-bit numbers, or the field's limits and narrow ranges).
+void ChooseValueAxis(Script &s)
+{
+    static const double EDGES[] = {-100000.0, 100000.0, 0.0, 0.1, -0.1, 99999.9, -3276.8, 3276.7};
+    const uint8_t how = s.Byte();
+    const double yMin = how & 1 ? EDGES[s.Byte() % 8] : int16_t(s.U16()) / 100.0;
+    const double yMax = how & 2 ? EDGES[s.Byte() % 8] : int16_t(s.U16()) / 100.0;
+    if (!ConfigPageInReach(MONITOR_PAGE_INDEX))
+        return;
+    UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MIN, yMin);
+    UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MAX, yMax);
+    UiTestChooseItem(MONITOR_PAGE, MONITOR_PLOT_Y_MODE, (how >> 2) & 1);
+}
+
+// A series box or the span beside the chart.
+void ChooseChartView(Script &s)
+{
+    const uint8_t pick = s.Byte();
+    if (!ConfigPageInReach(MONITOR_PAGE_INDEX))
+        return;
+    if (pick < 18 * 12)
+        UiTestClick(MONITOR_PAGE, MONITOR_SERIES[pick % 18].box);
+    else
+        UiTestChooseItem(MONITOR_PAGE, MONITOR_PLOT_SPAN, pick % 4);
 }
 
 void ShowAirframe(Script &s)
@@ -850,6 +900,10 @@ const Action ACTIONS[] = {
     {"write the recording", WriteRecording},
     {"take the recording folder away", TakeRecordingFolder},
     {"fill the disk during a write", FillTheDisk},
+    {"tick MONITOR_PLOT_TIMER", TickPlot},
+    {"choose the chart's value axis", ChooseValueAxis},
+    {"choose a series or the span", ChooseChartView},
+    {"queue real-time data", QueueRealTime},  // the chart needs frames
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 
@@ -1023,6 +1077,9 @@ void CheckStep()
                 Fail("the history is not listed newest first");
     }
     CheckRecording(firstPopup);
+    const UiTestChartTicks ticks = UiTestChartTickLabels(MONITOR_PAGE, MONITOR_PLOT);
+    if (ticks.time.size() > CHART_MOST_TICK_LABELS || ticks.value.size() > CHART_MOST_TICK_LABELS)
+        Fail("the chart laid out more tick labels than an axis can hold");
 }
 
 // Every input starts alike: English panels on the monitor page, the link
@@ -1092,13 +1149,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         State.lostNoticed = false;
         // The operator acts on what the screen shows, which has caught up
         // with the program's writes long before anyone clicks.
+        const long start = ThreadCpuMs();
         UiTestFlush();
         action.run(script);
+        const long took = ThreadCpuMs() - start;
+        if (took > MAX_STEP_MS)
+            Fail(("the step worked for " + std::to_string(took) + " ms, over " +
+                  std::to_string(MAX_STEP_MS) + " ms")
+                     .c_str());
         CheckStep();
     }
     // Pop-ups and file dialogs are recorded per input only.
     UiTestClearPopups();
     UiTestClearFileDialogs();
     UiTestFlush();
+    // What the program's event loop would have done between the inputs
+    // (the repaints, the old panels' deletion): left undone, it piles up
+    // over thousands of inputs until every step is slow.
+    UiTestSendPostedEvents();
     return 0;
 }

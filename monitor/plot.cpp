@@ -40,6 +40,9 @@ struct PlotText {
 const PlotText PAUSE_TEXT = {"Pause", "暂停"};
 const PlotText RESUME_TEXT = {"Resume", "继续"};
 const PlotText NOT_LIVE_TEXT = {"Not live: the link is closed", "非实时：连接已断开"};
+// A series' caption in the legend and in what assistive technology reads
+// while part of its trace lies beyond the fixed value range.
+const PlotText OUT_OF_RANGE_TEXT = {"%s (out of range)", "%s（超出范围）"};
 
 const char *InLanguage(const PlotText &text)
 {
@@ -61,16 +64,27 @@ int64_t PictureEnd(void)
     return PlotClock();
 }
 
-// The newest frame's value of a series as the page shows it.
-void AppendLatest(std::string *text, int series)
+// The caption of a series in the legend: its own, or that it is out of range.
+std::string LegendCaption(int series, bool outOfRange)
+{
+    if (!outOfRange)
+        return SeriesCaption(series);
+    char caption[128];
+    std::snprintf(caption, sizeof caption, InLanguage(OUT_OF_RANGE_TEXT), SeriesCaption(series));
+    return caption;
+}
+
+// The newest frame's value of a series as the page shows it, after its
+// caption as the legend gives it.
+void AppendLatest(std::string *text, int series, const std::string &caption)
 {
     char value[48];
     const uint32_t newest = (PlotRing.next + PLOT_RING_CAPACITY - 1) % PLOT_RING_CAPACITY;
-    const double v = PlotRing.count > 0 ? PlotRing.value[newest][series] : 0.0;
+    const double v = PlotRing.count > 0 ? PlotRing.value[series][newest] : 0.0;
     std::snprintf(value, sizeof value, "%.*f", MONITOR_SERIES[series].decimals, v);
     if (!text->empty() && text->back() != ' ')
         *text += "; ";
-    *text += SeriesCaption(series);
+    *text += caption;
     *text += ' ';
     *text += PlotRing.count > 0 ? value : "-";
 }
@@ -98,7 +112,7 @@ void PlotFrame(const MonitorShownRecord &shown)
     const uint32_t slot = PlotRing.next;
     PlotRing.timeMs[slot] = PlotClock();
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
-        PlotRing.value[slot][k] = float(shown.value[k]);
+        PlotRing.value[k][slot] = float(shown.value[k]);
     PlotRing.next = (slot + 1) % PLOT_RING_CAPACITY;
     if (PlotRing.count < PLOT_RING_CAPACITY)
         PlotRing.count++;
@@ -108,57 +122,100 @@ void PlotFrame(const MonitorShownRecord &shown)
     }
 }
 
+namespace {
+
+// The columns of the series in `mask` at once, as PlotDecimate makes them
+// for one: which columns hold frames depends on the frames' times alone,
+// so one walk over the ring serves every series.  low[k], high[k] and
+// lowFirst[k] (which may be null) receive series k's columns.
+int DecimateSeries(uint32_t mask, int64_t endMs, int64_t spanMs, int columns, double *x,
+                   double *const *low, double *const *high, bool *const *lowFirst)
+{
+    if (spanMs <= 0)
+        return 0;
+    columns = std::clamp(columns, 1, int(PLOT_MAX_COLUMNS));
+    // The frames of each column, as a run of steps back from the newest
+    // frame (the ring is in time order, so a column's frames lie together):
+    // one walk over the times, then a walk over each series' own values.
+    static uint32_t runFrom[PLOT_MAX_COLUMNS], runTo[PLOT_MAX_COLUMNS];
+    static bool held[PLOT_MAX_COLUMNS];
+    std::fill(held, held + columns, false);
+    const int64_t startMs = endMs - spanMs;
+    // A frame stamped t goes to column (t - startMs - 1) * columns / spanMs.
+    // Walking back in time the column only falls, so the walk keeps the
+    // current column and the earliest time it takes, instead of dividing
+    // for every frame.
+    int column = -1;
+    int64_t columnStart = 0;
+    for (uint32_t i = 0; i < PlotRing.count; i++) {
+        const int64_t t = PlotRing.timeMs[(PlotRing.next + PLOT_RING_CAPACITY - 1 - i) %
+                                          PLOT_RING_CAPACITY];
+        if (t <= startMs)
+            break;  // before the span, as is every older frame
+        if (t > endMs)
+            continue;  // came after a paused picture's end
+        if (column < 0 || t < columnStart) {
+            column = std::min(columns - 1, int((t - startMs - 1) * columns / spanMs));
+            // The first time of the column: startMs + 1 + ceil(column * spanMs / columns).
+            columnStart = startMs + 1 + (int64_t(column) * spanMs + columns - 1) / columns;
+            held[column] = true;
+            runFrom[column] = i;
+        }
+        runTo[column] = i + 1;
+    }
+    int n = 0;
+    for (int c = 0; c < columns; c++) {
+        if (!held[c])
+            continue;
+        x[n] = (double(c) + 0.5) * double(spanMs) / columns - double(spanMs);
+        n++;
+    }
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        if (((mask >> k) & 1u) == 0)
+            continue;
+        const float *values = PlotRing.value[k];
+        int out = 0;
+        for (int c = 0; c < columns; c++) {
+            if (!held[c])
+                continue;
+            // Walking back in time, ties go to the earlier frame.
+            float lowest = HUGE_VALF, highest = -HUGE_VALF;
+            uint32_t lowestAt = 0, highestAt = 0;
+            for (uint32_t i = runFrom[c]; i < runTo[c]; i++) {
+                const float v =
+                    values[(PlotRing.next + PLOT_RING_CAPACITY - 1 - i) % PLOT_RING_CAPACITY];
+                if (v <= lowest) {
+                    lowest = v;
+                    lowestAt = i;
+                }
+                if (v >= highest) {
+                    highest = v;
+                    highestAt = i;
+                }
+            }
+            low[k][out] = lowest;
+            high[k][out] = highest;
+            if (lowFirst[k] != nullptr)
+                lowFirst[k][out] = lowestAt >= highestAt;  // i counts back
+            out++;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 int PlotDecimate(int series, int64_t endMs, int64_t spanMs, int columns, double *x, double *low,
                  double *high, bool *lowFirst)
 {
-    if (series < 0 || series >= MONITOR_SERIES_COUNT || spanMs <= 0)
+    if (series < 0 || series >= MONITOR_SERIES_COUNT)
         return 0;
-    columns = std::clamp(columns, 1, int(PLOT_MAX_COLUMNS));
-    static float lowest[PLOT_MAX_COLUMNS], highest[PLOT_MAX_COLUMNS];
-    static bool held[PLOT_MAX_COLUMNS];
-    static int64_t lowestAt[PLOT_MAX_COLUMNS], highestAt[PLOT_MAX_COLUMNS];
-    std::fill(held, held + columns, false);
-    const int64_t startMs = endMs - spanMs;
-    // Newest first; the ring is in time order, so the walk ends at the
-    // first frame before the span.
-    for (uint32_t i = 0; i < PlotRing.count; i++) {
-        const uint32_t slot = (PlotRing.next + PLOT_RING_CAPACITY - 1 - i) % PLOT_RING_CAPACITY;
-        const int64_t t = PlotRing.timeMs[slot];
-        if (t <= startMs)
-            break;
-        if (t > endMs)
-            continue;  // came after a paused picture's end
-        const int column =
-            std::min(columns - 1, int((t - startMs - 1) * columns / spanMs));
-        const float v = PlotRing.value[slot][series];
-        // Walking back in time, ties go to the earlier frame.
-        if (!held[column]) {
-            held[column] = true;
-            lowest[column] = highest[column] = v;
-            lowestAt[column] = highestAt[column] = i;
-        } else {
-            if (v <= lowest[column]) {
-                lowest[column] = v;
-                lowestAt[column] = i;
-            }
-            if (v >= highest[column]) {
-                highest[column] = v;
-                highestAt[column] = i;
-            }
-        }
-    }
-    int n = 0;
-    for (int column = 0; column < columns; column++) {
-        if (!held[column])
-            continue;
-        x[n] = (double(column) + 0.5) * double(spanMs) / columns - double(spanMs);
-        low[n] = lowest[column];
-        high[n] = highest[column];
-        if (lowFirst != nullptr)
-            lowFirst[n] = lowestAt[column] >= highestAt[column];  // i counts back
-        n++;
-    }
-    return n;
+    double *lows[MONITOR_SERIES_COUNT] = {}, *highs[MONITOR_SERIES_COUNT] = {};
+    bool *firsts[MONITOR_SERIES_COUNT] = {};
+    lows[series] = low;
+    highs[series] = high;
+    firsts[series] = lowFirst;
+    return DecimateSeries(1u << series, endMs, spanMs, columns, x, lows, highs, firsts);
 }
 
 // The fitted value range: what is shown and a twentieth more on either
@@ -190,17 +247,25 @@ void DrawPlot(void)
     const int columns = std::clamp(pixels / 2, 1, int(PLOT_MAX_COLUMNS));
     const int64_t endMs = PictureEnd();
     const int64_t spanMs = int64_t(PlotSettings.spanSeconds) * 1000;
-    static double x[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
+    // The columns of every plotted series, in one walk over the ring.
+    static double x[PLOT_MAX_COLUMNS];
     static double low[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
     static double high[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
     static bool lowFirst[MONITOR_SERIES_COUNT][PLOT_MAX_COLUMNS];
-    int n[MONITOR_SERIES_COUNT] = {};
+    double *lows[MONITOR_SERIES_COUNT], *highs[MONITOR_SERIES_COUNT];
+    bool *firsts[MONITOR_SERIES_COUNT];
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        lows[k] = low[k];
+        highs[k] = high[k];
+        firsts[k] = lowFirst[k];
+    }
+    const int n = DecimateSeries(PlotSettings.seriesMask, endMs, spanMs, columns, x, lows, highs,
+                                 firsts);
     double yLow = HUGE_VAL, yHigh = -HUGE_VAL;
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
         if (!Plotted(k))
             continue;
-        n[k] = PlotDecimate(k, endMs, spanMs, columns, x[k], low[k], high[k], lowFirst[k]);
-        for (int i = 0; i < n[k]; i++) {
+        for (int i = 0; i < n; i++) {
             yLow = std::min(yLow, low[k][i]);
             yHigh = std::max(yHigh, high[k][i]);
         }
@@ -224,9 +289,13 @@ void DrawPlot(void)
             SetChartTrace(page, MONITOR_PLOT, k, nullptr, 0, nullptr, nullptr, 0);
             continue;
         }
+        // Beyond a fixed range the chart marks the trace on the edge; the
+        // legend and the accessible value say so in words.
+        bool outOfRange = false;
         int points = 0;
-        for (int i = 0; i < n[k]; i++) {
-            const double centre = x[k][i] / 1000.0;
+        for (int i = 0; i < n; i++) {
+            outOfRange = outOfRange || low[k][i] < yLow || high[k][i] > yHigh;
+            const double centre = x[i] / 1000.0;
             const double first = lowFirst[k][i] ? low[k][i] : high[k][i];
             const double second = lowFirst[k][i] ? high[k][i] : low[k][i];
             if (second != first) {
@@ -239,9 +308,10 @@ void DrawPlot(void)
                 py[points++] = first;
             }
         }
-        SetChartTrace(page, MONITOR_PLOT, k, SeriesCaption(k), MONITOR_SERIES[k].colour, px, py,
+        const std::string caption = LegendCaption(k, outOfRange);
+        SetChartTrace(page, MONITOR_PLOT, k, caption.c_str(), MONITOR_SERIES[k].colour, px, py,
                       points);
-        AppendLatest(&latest, k);
+        AppendLatest(&latest, k, caption);
     }
     SetChartNote(page, MONITOR_PLOT, Com.connected ? "" : InLanguage(NOT_LIVE_TEXT));
     SetCtrlVal(page, MONITOR_PLOT, latest.c_str());

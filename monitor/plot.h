@@ -25,7 +25,9 @@ enum {
 // The last PLOT_RING_CAPACITY frames, oldest overwritten first.
 struct PlotRingRecord {
     int64_t timeMs[PLOT_RING_CAPACITY];  // PlotClock() when the frame came
-    float value[PLOT_RING_CAPACITY][MONITOR_SERIES_COUNT];  // shown values
+    // Shown values, series by series: a redraw reads the plotted series'
+    // values in a row each, not every series of every frame.
+    float value[MONITOR_SERIES_COUNT][PLOT_RING_CAPACITY];
     uint32_t next;   // slot the next frame goes to
     uint32_t count;  // frames held, up to PLOT_RING_CAPACITY
 };

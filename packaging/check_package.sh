@@ -82,7 +82,7 @@ cmp -s "$source/rotordesk.svg" "$root/usr/share/icons/hicolor/scalable/apps/roto
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 has_dependency() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$1"; }
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6uitools6 libqt6charts6 libhidapi-hidraw0 libsqlite3-0 fonts-noto-cjk; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6uitools6 libhidapi-hidraw0 libsqlite3-0 fonts-noto-cjk; do
   has_dependency "$package" || fail "Depends lacks $package"
 done
 # Every library the programs link directly comes from a package named in

@@ -5,8 +5,10 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 
-# Build tools, Qt 6 with UiTools, Charts, Linguist and its own Chinese texts, hidapi, GoogleTest,
-# SQLite (the configuration history), a Simplified Chinese font for the Chinese panels, and Xvfb for screens
+# Build tools, Qt 6 with UiTools (whose CMake files ask for the OpenGL
+# development files), Linguist and its own Chinese texts, hidapi, GoogleTest,
+# SQLite (the configuration history), a Simplified Chinese font for the
+# Chinese panels, and Xvfb for screens
 # without a display.  For the package: rsvg-convert renders the icon, and
 # desktop-file-validate checks the desktop entry; CPack's dependency
 # scan (dpkg-shlibdeps) needs the file utility.  For the end-to-end test:
@@ -17,7 +19,7 @@ BUILD="${ROTORDESK_BUILD_DIR:-$ROOT/build}"
 # (fuzz/coverage.sh).
 ROTORDESK_PACKAGES=(
   build-essential cmake pkg-config dpkg-dev
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev qt6-charts-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6opengl6-dev
   qt6-translations-l10n
   libhidapi-dev libgtest-dev libsqlite3-dev
   fonts-noto-cjk

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,27 @@ protected:
     static UiTestChartTrace Trace(int series)
     {
         return UiTestChartTraceOf(MONITOR_PAGE, MONITOR_PLOT, series);
+    }
+    // A fixed value axis from `low` to `high`, chosen as the pilot does.
+    static void FixValueAxis(double low, double high)
+    {
+        ASSERT_EQ(UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MIN, -100000), 0);
+        ASSERT_EQ(UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MAX, high), 0);
+        ASSERT_EQ(UiTestEnterValue(MONITOR_PAGE, MONITOR_PLOT_Y_MIN, low), 0);
+        ASSERT_EQ(UiTestChooseItem(MONITOR_PAGE, MONITOR_PLOT_Y_MODE, 1), 0);
+    }
+    // Each axis shows a few distinct labels: never the thousands that
+    // freeze the window, never none while it has a range.
+    static void ExpectFewDistinctTickLabels(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        const UiTestChartTicks ticks = UiTestChartTickLabels(MONITOR_PAGE, MONITOR_PLOT);
+        for (const std::vector<std::string> *axis : {&ticks.time, &ticks.value}) {
+            EXPECT_GE(axis->size(), 2u);
+            EXPECT_LE(axis->size(), 12u);
+            EXPECT_EQ(std::set<std::string>(axis->begin(), axis->end()).size(), axis->size())
+                << "labels repeat";
+        }
     }
     static std::vector<int> ShownTraces()
     {
@@ -235,6 +257,119 @@ TEST_F(PlotTest, OnDisconnectTheChartStandsStillAndSaysItIsNotLive)
     Redraw();
     EXPECT_EQ(UiTestChartNote(MONITOR_PAGE, MONITOR_PLOT), "");
     EXPECT_EQ(Trace(0).points.back().second, 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Any value a frame can carry, in jumps up and down between the extremes of
+// every field, keeps both axes to a few labels, fitted or fixed at any
+// range the pilot can type.
+TEST_F(PlotTest, AxesKeepAFewTickLabelsThroughExtremeJumps)
+{
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
+        if (ControlInt(MONITOR_PAGE, MONITOR_SERIES[k].box) == 0)
+            UiTestClick(MONITOR_PAGE, MONITOR_SERIES[k].box);  // every series
+    Payload highest(29, 0x7F), lowest(29, 0x80);
+    highest[14] = highest[25] = 0xFF;  // the unsigned readout8 and level
+    lowest[14] = lowest[25] = 0;
+    for (int offset : {0, 2, 4, 6, 8, 10, 12, 15})  // little-endian 32767 / -32768
+        highest[offset] = 0xFF, lowest[offset] = 0x00;
+    const Payload zero(29, 0);
+    const Payload one = RealTime({{0, 1}});  // 0.1 after a long run of 0
+    // (after ms, frame): zeros, one jump down and up again, the jump
+    // leaving the span, extremes back to back.
+    const std::vector<std::pair<int64_t, const Payload *>> jumps = {
+        {0, &zero},   {20, &zero},   {20, &lowest}, {20, &zero},    {20, &highest},
+        {20, &lowest}, {11000, &zero}, {20, &one},  {61000, &highest}, {20, &zero},
+    };
+    for (size_t i = 0; i < jumps.size(); i++) {
+        FrameAt(jumps[i].first, *jumps[i].second);
+        Redraw();
+        ExpectFewDistinctTickLabels("fitted, frame " + std::to_string(i));
+    }
+    const struct {
+        double low, high;
+    } ranges[] = {{-100000, 100000}, {99999.8, 99999.9}, {-0.1, 0}, {-100000, -99999.9},
+                  {0, 0.1},          {-3276.8, 3276.7}};
+    for (const auto &r : ranges) {
+        FixValueAxis(r.low, r.high);
+        ASSERT_NEAR(UiTestChartAxes(MONITOR_PAGE, MONITOR_PLOT)[3], r.high, 0.01);
+        for (const auto &jump : jumps) {
+            FrameAt(jump.first, *jump.second);
+            Redraw();
+        }
+        ExpectFewDistinctTickLabels("fixed " + std::to_string(r.low) + " .. " +
+                                    std::to_string(r.high));
+    }
+    // The picture is painted with them as on the screen.
+    EXPECT_TRUE(UiTestChartPaintOnce(MONITOR_PAGE, MONITOR_PLOT));
+}
+
+TEST_F(PlotTest, FittedAxisLabelsKeepTheirValuesWhenTheLinkCloses)
+{
+    FrameAt(0, RealTime({{0, 0x18}, {1, 0xFC}}));  // readout1 -100.0
+    FrameAt(100, RealTime({{0, 0xE8}, {1, 0x03}}));  // 100.0
+    Redraw();
+    const UiTestChartTicks live = UiTestChartTickLabels(MONITOR_PAGE, MONITOR_PLOT);
+    // -100 .. 100 and a twentieth either side, out to whole steps of 50
+    EXPECT_EQ(live.value,
+              (std::vector<std::string>{"-150", "-100", "-50", "0", "50", "100", "150"}));
+    EXPECT_EQ(live.time, (std::vector<std::string>{"-10 s", "-8 s", "-6 s", "-4 s", "-2 s", "0 s"}));
+    UiTestClick(MAIN_PANEL, CONNECT_SWITCH);  // off
+    ASSERT_EQ(UiTestChartNote(MONITOR_PAGE, MONITOR_PLOT), "Not live: the link is closed");
+    const UiTestChartTicks closed = UiTestChartTickLabels(MONITOR_PAGE, MONITOR_PLOT);
+    EXPECT_EQ(closed.value, live.value);
+    EXPECT_EQ(closed.time, live.time);
+}
+
+// A trace beyond a fixed range is marked on the edge it left over, from
+// where it left while it stays out, and the legend and what a screen
+// reader reads say that it is out of range, in either language.
+TEST_F(PlotTest, ATraceBeyondAFixedRangeIsMarkedAndSaidToBeOutOfRange)
+{
+    const struct {
+        uint8_t language;
+        const char *outCaption;
+        const char *description;
+    } languages[] = {
+        {LANGUAGE_ENGLISH, "Readout 1 (out of range)",
+         "Readout 1 (out of range) -1.0; Readout 2 3.0; Readout 3 0.0"},
+        {LANGUAGE_CHINESE, "读数 1（超出范围）",
+         "读数 1（超出范围） -1.0; 读数 2 3.0; 读数 3 0.0"},
+    };
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.outCaption);
+        Start(l.language);
+        FixValueAxis(0, 5);
+        // readout1: 2.0, then 9.0 and 9.5 above the range, back to 2.0,
+        // then -1.0 below it; readout2 stays at 3.0, inside.
+        const int16_t values[] = {20, 90, 95, 20, -10};
+        for (int16_t v : values)
+            FrameAt(1000, RealTime({{0, uint8_t(v & 0xFF)}, {1, uint8_t((v >> 8) & 0xFF)},
+                                    {2, 30}}));
+        Redraw();
+        const UiTestChartTrace trace = Trace(0);
+        EXPECT_EQ(trace.caption, l.outCaption);
+        ASSERT_EQ(trace.points.size(), 5u);
+        ASSERT_EQ(trace.edgeMarks.size(), 2u);
+        EXPECT_EQ(trace.edgeMarks[0].edge, 1);
+        EXPECT_DOUBLE_EQ(trace.edgeMarks[0].xFrom, trace.points[1].first);
+        EXPECT_DOUBLE_EQ(trace.edgeMarks[0].xTo, trace.points[2].first);
+        EXPECT_EQ(trace.edgeMarks[1].edge, -1);
+        EXPECT_DOUBLE_EQ(trace.edgeMarks[1].xFrom, trace.points[4].first);
+        EXPECT_EQ(Trace(1).caption, l.language == LANGUAGE_ENGLISH ? "Readout 2" : "读数 2");
+        EXPECT_TRUE(Trace(1).edgeMarks.empty());
+        UiTestFlush();
+        EXPECT_EQ(UiTestAccessibleDescription(MONITOR_PAGE, MONITOR_PLOT), l.description);
+
+        // Fitted again, everything is inside: no marks, no words.
+        ASSERT_EQ(UiTestChooseItem(MONITOR_PAGE, MONITOR_PLOT_Y_MODE, 0), 0);
+        EXPECT_EQ(Trace(0).caption, l.language == LANGUAGE_ENGLISH ? "Readout 1" : "读数 1");
+        EXPECT_TRUE(Trace(0).edgeMarks.empty());
+        Disconnect(MAIN_PANEL);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ui/runtime.h"
 
 #include "ui/accessible.h"
+#include "ui/backdrop.h"
 #include "ui/catalog.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
@@ -249,6 +250,7 @@ void TakeInitialState(Control *c, const QString &language)
         size.setHeight(std::max(size.height(), w->sizeHint().height()));
         display->setText(initial);
         w->setFixedSize(size.expandedTo(w->minimumSize()));
+        KeepOwnBackdrop(display);  // its text repaints it alone
     }
     switch (c->kind) {
     case KIND_SWITCH:

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
@@ -266,6 +267,8 @@ UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
     shown.colour = chart->traceColour(trace);
     for (const QPointF &point : chart->tracePoints(trace))
         shown.points.emplace_back(point.x(), point.y());
+    for (const ChartEdgeRun &run : chart->traceEdgeRuns(trace))
+        shown.edgeMarks.push_back({run.edge, run.xFrom, run.xTo});
     return shown;
 }
 
@@ -283,6 +286,18 @@ std::string UiTestChartNote(int panel, int control)
     return chart == nullptr ? std::string() : chart->note().toStdString();
 }
 
+UiTestChartTicks UiTestChartTickLabels(int panel, int control)
+{
+    UiTestChartTicks ticks;
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control))) {
+        for (const QString &label : chart->timeTicks().labels)
+            ticks.time.push_back(label.toStdString());
+        for (const QString &label : chart->valueTicks().labels)
+            ticks.value.push_back(label.toStdString());
+    }
+    return ticks;
+}
+
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
 {
     UiTestChartPaints times;
@@ -290,8 +305,25 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
         times.paints = chart->paints();
         times.totalMs = chart->paintTotalMs();
         times.longestMs = chart->paintLongestMs();
+        times.longestCpuMs = chart->paintLongestCpuMs();
     }
     return times;
+}
+
+void UiTestChartResetPaintTimes(int panel, int control)
+{
+    if (auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control)))
+        chart->resetLongestPaint();
+}
+
+bool UiTestChartPaintOnce(int panel, int control)
+{
+    auto *chart = qobject_cast<StripChart *>(UiWidgetOf(panel, control));
+    if (chart == nullptr)
+        return false;
+    QImage picture(chart->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    chart->render(&picture);
+    return true;
 }
 
 std::string UiTestToolTip(int panel, int control)
@@ -337,6 +369,12 @@ bool UiTestGrab(int panel, const std::string &path)
 void UiTestRunInsideEventLoop(std::function<void()> fn)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
+}
+
+void UiTestSendPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void UiTestRunFor(int ms)

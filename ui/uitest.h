@@ -87,17 +87,37 @@ struct UiTestChartTrace {
     std::string caption;     // in the legend
     unsigned colour = 0;     // 0xRRGGBB
     std::vector<std::pair<double, double>> points;  // (x, y), in order
+    // Where the trace is beyond the value axis, marked on that edge: x from
+    // and to of each stretch out, above (edge 1) or below (edge -1).
+    struct EdgeMark {
+        int edge = 0;
+        double xFrom = 0, xTo = 0;
+    };
+    std::vector<EdgeMark> edgeMarks;
 };
 UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace);
 // x from, x to, y from, y to; all 0 for a control that is no chart.
 std::vector<double> UiTestChartAxes(int panel, int control);
 std::string UiTestChartNote(int panel, int control);
-// How often the chart was painted, the total and the longest time in ms.
+// The tick labels a chart's axes show as laid out now, left to right and
+// bottom to top; empty for a control that is no chart.
+struct UiTestChartTicks {
+    std::vector<std::string> time, value;
+};
+UiTestChartTicks UiTestChartTickLabels(int panel, int control);
+// How often the chart was painted, the total and the longest time in ms,
+// and the longest in the thread's CPU time.
 struct UiTestChartPaints {
     int paints = 0;
     double totalMs = 0, longestMs = 0;
+    double longestCpuMs = 0;
 };
 UiTestChartPaints UiTestChartPaintTimes(int panel, int control);
+// Starts the chart's longest paint afresh (the count and total go on).
+void UiTestChartResetPaintTimes(int panel, int control);
+// Paints the chart once into a picture of its size, as the screen would,
+// whether or not it is on view; false for a control that is no chart.
+bool UiTestChartPaintOnce(int panel, int control);
 
 
 // What assistive technology learns of a control, or of a panel's window
@@ -131,6 +151,11 @@ void UiTestFlush();                                    // bring the screen up to
 bool UiTestRunUntil(const std::function<bool()> &done, int timeoutMs);
 // Runs the event loop, sleeping while it has nothing to do, for `ms`.
 void UiTestRunFor(int ms);
+// Delivers the events the program posted to itself (repaints, layouts,
+// the deletion of the old panels of a language switch), as the event loop
+// does on each pass, for callers that run none: without it they pile up
+// and every later post searches them.  No timer fires and no input is read.
+void UiTestSendPostedEvents();
 // Runs `fn` once, as soon as the event loop runs (RunUserInterface).
 void UiTestRunInsideEventLoop(std::function<void()> fn);
 // Saves a picture of the panel's window to a PNG file; true on success.

@@ -101,7 +101,9 @@ void ShowValue(Control *c)
         static_cast<Led *>(w)->setLit(c->intValue != 0);
         break;
     case KIND_CHART:
-        w->setAccessibleDescription(c->text);
+        if (w->accessibleDescription() != c->text)
+            w->setAccessibleDescription(c->text);
+        static_cast<StripChart *>(w)->showChanges();
         break;
     case KIND_RING: {
         auto *ring = static_cast<QComboBox *>(w);
@@ -466,7 +468,9 @@ int WithChart(int panel, int control, Fn fn)
         auto *chart = qobject_cast<StripChart *>(c->widget.data());
         if (c->kind != KIND_CHART || chart == nullptr)
             return int(UI_ERR_TYPE);
-        return fn(chart);
+        const int result = fn(chart);
+        MarkDirty(c);  // the chart repaints on the next display frame (ShowValue)
+        return result;
     });
 }
 
