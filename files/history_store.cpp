@@ -96,9 +96,15 @@ struct StoreRecord {
     bool resultReady = false;
     HistoryStoreResult result;
     std::atomic<int> status{STORE_NOT_STARTED};
+    uint64_t generation = 0;        // grows when a worker is left behind: a
+                                    // worker whose number it no longer is
+                                    // touches nothing here again
 };
 
-StoreRecord Store;
+// Never destroyed: a worker left behind at the program's end (a database
+// another program holds) may still be running while the program's statics
+// are destroyed, and must find this record intact.
+StoreRecord &Store = *new StoreRecord;
 std::atomic<int64_t> LastEntryId{0};
 
 bool IsDamage(int code)
@@ -492,11 +498,13 @@ int WriteJob(sqlite3 *db, const Job &job, std::unordered_map<int64_t, int64_t> *
     return SQLITE_OK;
 }
 
-void HandResult(HistoryStoreResult &&result)
+void HandResult(HistoryStoreResult &&result, uint64_t generation)
 {
     void (*notice)(void) = nullptr;
     {
         std::lock_guard<std::mutex> lock(Store.mutex);
+        if (Store.generation != generation)
+            return;  // a worker left behind opened too late
         Store.status = result.status;
         Store.result = std::move(result);
         Store.resultReady = true;
@@ -507,7 +515,7 @@ void HandResult(HistoryStoreResult &&result)
         notice();
 }
 
-void Worker(std::string path)
+void Worker(std::string path, uint64_t generation)
 {
     // Background work: woken by a new entry, the worker must not take the
     // processor from the window's thread that woke it.
@@ -534,11 +542,13 @@ void Worker(std::string path)
         }
     }
     const bool off = db == nullptr;
-    HandResult(std::move(result));
+    HandResult(std::move(result), generation);
 
     std::unique_lock<std::mutex> lock(Store.mutex);
     for (;;) {
         Store.wake.wait(lock, [] { return Store.stopping || !Store.jobs.empty(); });
+        if (Store.generation != generation)
+            return;  // left behind: the record belongs to another worker now
         if (Store.jobs.empty())
             break;  // stopping, and nothing left to write
         if (off) {
@@ -563,6 +573,8 @@ void Worker(std::string path)
         if (code != SQLITE_OK)
             std::fprintf(stderr, "rotordesk: history: %s\n", Reason(db, path, code).c_str());
         lock.lock();
+        if (Store.generation != generation)
+            return;  // left behind while writing: the job is not ours to drop
         Store.jobs.pop_front();
         Store.working = false;
         if (Store.jobs.empty())
@@ -572,6 +584,8 @@ void Worker(std::string path)
     if (db != nullptr)
         sqlite3_close(db);
     lock.lock();
+    if (Store.generation != generation)
+        return;
     Store.running = false;
     Store.done.notify_all();
 }
@@ -706,7 +720,7 @@ void StartHistoryStore(void (*notice)(void))
     Store.resultReady = false;
     Store.running = true;
     Store.status = STORE_OPENING;
-    Store.thread = std::thread(Worker, HistoryDatabasePath());
+    Store.thread = std::thread(Worker, HistoryDatabasePath(), Store.generation);
 }
 
 HistoryStoreStatus HistoryStoreStatusNow(void)
@@ -799,11 +813,17 @@ void StopHistoryStoreWaiting(int timeoutMs)
         const bool ended = Store.done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                                [] { return !Store.running; });
         lock.unlock();
-        if (ended)
+        if (ended) {
             Store.thread.join();
-        else
-            Store.thread.detach();  // a database held by another program for longer
-        lock.lock();
+            lock.lock();
+        } else {
+            // A database held by another program for longer: the worker is
+            // left to end by itself and, once it sees the new number,
+            // touches neither the queue nor the flags below.
+            lock.lock();
+            ++Store.generation;
+            Store.thread.detach();
+        }
     }
     Store.jobs.clear();
     Store.stopping = false;

@@ -694,6 +694,9 @@ void EntryThroughText(Script &s)
     if (entry == nullptr || !entry->hasConfig)
         return;
     const HistoryEntry kept = *entry;
+    // Answers the script left waiting for a later save or load would take
+    // this step's dialogs: these two dialogs get this step's answers.
+    UiTestClearFileDialogs();
     UiTestAnswerNextFileDialog(ScratchFile("entry.txt"));
     if (SaveHistoryEntryAsText(id) != 1)
         Fail("an entry could not be saved as text");
@@ -1123,18 +1126,11 @@ void StartSession()
 
 }  // namespace
 
-// Before the first input: the program, and its history in memory only (a
-// session adds entries far faster than a pilot): the store finds no
-// folder, says so once, and stays off.
+// Before the first input: the program, its history in memory only
+// (FuzzStartProgram).
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzStartProgram();
-    FuzzWriteFile(ScratchFile("not-a-folder"), nullptr, 0);
-    setenv("ROTORDESK_DATA_DIR", ScratchFile("not-a-folder/history").c_str(), 1);
-    StartHistory();
-    FlushHistoryStore(10000);
-    TakeHistoryStoreResult();  // its message, here rather than in an input
-    UiTestClearPopups();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "files/history.h"
 #include "link/connect.h"
 #include "link/frame.h"
 #include "sim/sim.h"
@@ -67,6 +68,17 @@ void FuzzStartProgramOn(const char *platform)
         std::abort();
     }
     DisplayPanel(MAIN_PANEL);
+    // The configuration history in memory only: a fuzz target keeps
+    // entries far faster than a pilot does, and must never write into the
+    // user's own history.  Its store finds no folder, says so once, here
+    // rather than in an input, and stays off.
+    const std::string notAFolder = FuzzScratchDir() + "/not-a-folder";
+    FuzzWriteFile(notAFolder, nullptr, 0);
+    setenv("ROTORDESK_DATA_DIR", (notAFolder + "/history").c_str(), 1);
+    StartHistory();
+    FlushHistoryStore(10000);
+    TakeHistoryStoreResult();
+    UiTestClearPopups();
 }
 
 void FuzzConnect()

@@ -986,6 +986,43 @@ TEST_F(HistoryStoreTest, ABusyDatabaseIsWaitedForByTheWorkerAndNeverByTheWindow)
     EXPECT_EQ(QueryOne(database, "SELECT count(*) FROM entry"), "2");
 }
 
+// A stop that cannot wait for a database another program holds leaves its
+// worker behind; that worker, once the lock is gone, writes what it held
+// and touches nothing of the store that starts after it (under the
+// sanitizers a use of the emptied queue is a failure, as it was).
+TEST_F(HistoryStoreTest, AWorkerLeftBehindByAStopLeavesTheNextStoreAlone)
+{
+    MakeDatabase(0);
+    ListHistoryEntries();
+    ASSERT_TRUE(FlushHistoryStore(10000));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int k = 0; k < 5; ++k)
+        HistoryRecordPages(std::vector<uint8_t>(38, 3).data(), std::vector<uint32_t>(4, 3).data());
+    StopHistoryStoreWaiting(100);  // the worker is left inside its wait
+
+    // The next store of the same program opens and keeps its entry.
+    ResetHistoryRecords();
+    HistoryRecordPages(std::vector<uint8_t>(38, 4).data(), std::vector<uint32_t>(4, 4).data());
+    EXPECT_FALSE(FlushHistoryStore(200));  // the lock still stands
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(FlushHistoryStore(20000));
+    EXPECT_EQ(HistoryStoreStatusNow(), STORE_OPEN);
+    // The worker left behind writes the entry it held once the lock is
+    // gone, and nothing more of its queue, which is no longer its own.
+    bool settled = false;
+    for (int wait = 0; wait < 200 && !settled; ++wait) {
+        settled = QueryOne(database, "SELECT count(*) FROM entry WHERE hex(substr(config, 1, 1)) = '03'") == "1";
+        if (!settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(QueryOne(database, "SELECT count(*) FROM entry WHERE hex(substr(config, 1, 1)) = '04'"), "1");
+    EXPECT_EQ(QueryOne(database, "PRAGMA integrity_check"), "ok");
+}
+
 // The child of the two-programs case: records entries through the program's
 // own path while its parent does the same.
 TEST(HistoryChild, RecordsBesideAnotherProgram)
