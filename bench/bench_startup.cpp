@@ -15,13 +15,16 @@
 //                              it (the same libraries: the program's code
 //                              over the simulated controller)
 //   bench_startup plain FILE   QApplication and one window of the program's
-//                              size holding as many plain widgets (labels,
-//                              buttons, line edits) as the program's main
-//                              window has, in a grid in a scroll area (the
-//                              window keeps the program's size, whatever the
-//                              grid's own); its labels and buttons carry the
-//                              texts the program's first window shows
-//                              (Chinese on a first start), bold where the
+//                              size holding as many plain widgets (a group
+//                              box for each group the program shows, then
+//                              labels, buttons, line edits) as the program's
+//                              main window has, in a grid in a scroll area
+//                              (the window keeps the program's size,
+//                              whatever the grid's own); its groups, labels
+//                              and buttons carry the texts the program's
+//                              first window shows (Chinese on a first
+//                              start), bold where the program's are, and a
+//                              group's title drawn by the style as the
 //                              program's are, so both draw the same
 //                              characters in the same faces
 //   bench_startup phases       the steps of ProgramMain one by one, timed
@@ -126,18 +129,21 @@ void PrintResidentByMapping()
 }
 
 // The window's shape for the plain role: "width height widgets" on the
-// first line, then the texts it shows (labels, buttons, group and tab
-// titles), one a line, each after "1 " when it is drawn bold and "0 " when
-// not.  The widgets are counted with every page built; the texts are those
-// of the page shown.
+// first line, the faces of the window's font (the panels' in their
+// language) after "f ", then the texts it shows (labels, buttons, group
+// and tab titles), one a line, each after "1 " when it is drawn bold,
+// "0 " when not, and "g " for the title of a group.  The widgets are
+// counted with every page built; the texts are those of the page shown.
 bool SaveShape(QWidget *window, const char *path)
 {
     std::ofstream out(path);
     out << window->width() << " " << window->height() << " " << window->findChildren<QWidget *>().size()
         << "\n";
+    out << "f " << window->font().families().join(QLatin1Char(',')).toStdString() << "\n";
     auto put = [&](const QWidget *w, const QString &text) {
         if (!text.isEmpty())
-            out << (w->font().bold() ? "1 " : "0 ") << text.simplified().toStdString() << "\n";
+            out << (qobject_cast<const QGroupBox *>(w) ? "g " : w->font().bold() ? "1 " : "0 ")
+                << text.simplified().toStdString() << "\n";
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
@@ -230,6 +236,8 @@ int RunPhases(char *argv[])
 
 struct Shape {
     int width = 0, height = 0, widgets = 0;
+    QStringList faces;                            // of the window's font
+    std::vector<QString> groups;                  // the titles of the groups
     std::vector<std::pair<bool, QString>> texts;  // bold, text
 };
 
@@ -241,9 +249,17 @@ bool ReadShape(const char *path, Shape *shape)
         std::sscanf(line.c_str(), "%d %d %d", &shape->width, &shape->height, &shape->widgets) != 3 ||
         shape->width <= 0 || shape->height <= 0 || shape->widgets <= 0)
         return false;
-    while (std::getline(in, line))
-        if (line.size() > 2)
-            shape->texts.push_back({line[0] == '1', QString::fromStdString(line.substr(2))});
+    while (std::getline(in, line)) {
+        if (line.size() <= 2)
+            continue;
+        const QString text = QString::fromStdString(line.substr(2));
+        if (line[0] == 'f')
+            shape->faces = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (line[0] == 'g')
+            shape->groups.push_back(text);
+        else
+            shape->texts.push_back({line[0] == '1', text});
+    }
     if (shape->texts.empty())
         shape->texts.push_back({false, QStringLiteral("Label")});
     return true;
@@ -262,6 +278,11 @@ int RunPlain(int argc, char *argv[], const char *shapePath)
     Phase("runtime");
     QWidget window;
     window.resize(shape.width, shape.height);
+    if (!shape.faces.isEmpty()) {
+        QFont font = window.font();
+        font.setFamilies(shape.faces);
+        window.setFont(font);
+    }
     auto *windowLayout = new QVBoxLayout(&window);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -269,7 +290,11 @@ int RunPlain(int argc, char *argv[], const char *shapePath)
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *grid = new QGridLayout(content);
-    // The scroll area's own widgets count among the window's.
+    // The scroll area's own widgets count among the window's, and so do
+    // the groups.
+    for (size_t i = 0; i < shape.groups.size(); i++)
+        grid->addWidget(new QGroupBox(shape.groups[i]), int(i / 12), int(i % 12));
+    const int firstRow = int((shape.groups.size() + 11) / 12);
     const int own = int(window.findChildren<QWidget *>().size());
     for (int i = 0; i < shape.widgets - own; i++) {
         QWidget *w = nullptr;
@@ -284,7 +309,7 @@ int RunPlain(int argc, char *argv[], const char *shapePath)
             font.setBold(true);
             w->setFont(font);
         }
-        grid->addWidget(w, i / 12, i % 12);
+        grid->addWidget(w, firstRow + i / 12, i % 12);
     }
     Phase("panels");
     window.show();
