@@ -1,10 +1,18 @@
 // The light reader of the forms (ui/formscan.h): what it takes and what it
 // refuses, the elements it gives, and which parts of a form it judges
-// plain enough to be built after the form was read.
+// plain enough to be built after the form was read; and the panels whose
+// parts are built when first needed, which must be the same to the program
+// as panels built whole.
+#include "tests/support.h"
 #include "ui/formscan.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/uitest.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +145,119 @@ TEST(FormScan, JudgesWhatTheFormLoaderTakesWhenBuiltLater)
             << c.content;
         EXPECT_EQ(plain[0] != 0, c.plain) << "the whole form: " << c.content;
     }
+}
+
+// The main panel of the English file and the handles of its pages.
+struct LoadedPanel {
+    int panel = 0, basic = 0, gain = 0, sensor = 0;
+};
+
+LoadedPanel LoadMainPanel()
+{
+    LoadedPanel loaded;
+    loaded.panel = LoadPanel(0, "ue.u", RESOURCE_MAIN);
+    EXPECT_GT(loaded.panel, 0);
+    GetPanelHandleFromTabPage(loaded.panel, CONFIG_TABS, BASIC_PAGE_INDEX, &loaded.basic);
+    GetPanelHandleFromTabPage(loaded.panel, CONFIG_TABS, GAIN_PAGE_INDEX, &loaded.gain);
+    GetPanelHandleFromTabPage(loaded.panel, SENSOR_TABS, SENSOR_PAGE_INDEX, &loaded.sensor);
+    return loaded;
+}
+
+// Everything the program and the screen tell of a control, each read with
+// its result.
+std::string StateOf(int owner, int control)
+{
+    std::string state;
+    // Each read comes first, then what it read.
+    auto add = [&state](const char *what, int result, const std::string &value) {
+        state += std::string(what) + " " + std::to_string(result) + ":" + value + " ";
+    };
+    int i = 0;
+    double d = 0;
+    float f = 0;
+    char text[256] = "";
+    int result = GetCtrlVal(owner, control, &i);
+    add("int", result, std::to_string(i));
+    result = GetCtrlVal(owner, control, &f);
+    add("float", result, std::to_string(f));
+    result = GetCtrlVal(owner, control, &d);
+    add("double", result, std::to_string(d));
+    result = GetCtrlVal(owner, control, text, sizeof text);
+    add("text", result, text);
+    for (int attribute : {ATTR_VISIBLE, ATTR_DIMMED}) {
+        i = -1;
+        result = GetCtrlAttribute(owner, control, attribute, &i);
+        add("flag", result, std::to_string(i));
+    }
+    for (int attribute : {ATTR_MIN_VALUE, ATTR_MAX_VALUE}) {
+        d = 0;
+        result = GetCtrlAttribute(owner, control, attribute, &d);
+        add("limit", result, std::to_string(d));
+    }
+    for (int attribute : {ATTR_LABEL_TEXT, ATTR_MARK_TEXT, ATTR_TOOLTIP_TEXT}) {
+        text[0] = '\0';
+        result = GetCtrlAttribute(owner, control, attribute, text, sizeof text);
+        add("says", result, text);
+    }
+    state += "shown '" + UiTestShownText(owner, control) + "' tip '" + UiTestToolTip(owner, control) + "'";
+    state += " marked " + std::to_string(UiTestMarked(owner, control));
+    state += " on " + std::to_string(UiTestControlShown(owner, control));
+    return state;
+}
+
+// The program writes to the pages of a panel whose pages are not built yet
+// and to one built whole: each write answers the same at once, and once
+// the pages are built they show the same, as the writes were made in order
+// (a limit before or after a value, a ring's unknown value refused).
+TEST(LaterParts, WritesBeforeAPageIsBuiltEndAsWritesAfterIt)
+{
+    StartRuntime();
+    const LoadedPanel later = LoadMainPanel(), whole = LoadMainPanel();
+    UiTestPanelVisible(whole.panel);  // builds every part of that one now
+    const struct {
+        const char *what;
+        std::function<int(const LoadedPanel &)> write;
+    } writes[] = {
+        {"a value past the maximum", [](auto &p) { return SetCtrlVal(p.basic, BASIC_LOW_VOLTAGE, 99.0); }},
+        {"a maximum under the value", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_LOW_VOLTAGE, ATTR_MAX_VALUE, 11.5); }},
+        {"a minimum past the maximum", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_LANDING_VOLTAGE, ATTR_MIN_VALUE, 50.0); }},
+        {"a limit that is no number", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_LOW_VOLTAGE, ATTR_MIN_VALUE, NAN); }},
+        {"a ring's item", [](auto &p) { return SetCtrlVal(p.basic, BASIC_BATTERY_TYPE, 3); }},
+        {"a ring's unknown value", [](auto &p) { return SetCtrlVal(p.basic, BASIC_BATTERY_TYPE, 99); }},
+        {"a ring given a double", [](auto &p) { return SetCtrlVal(p.basic, BASIC_BATTERY_TYPE, 2.0); }},
+        {"a selection lit with 7", [](auto &p) { return SetCtrlVal(p.basic, BASIC_AIRFRAME_5, 7); }},
+        {"a selection dimmed", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_RECEIVER_2, ATTR_DIMMED, 1); }},
+        {"a maximum raised", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_BYTE_SETTING, ATTR_MAX_VALUE, 5000); }},
+        {"a value only the raised maximum holds", [](auto &p) { return SetCtrlVal(p.basic, BASIC_BYTE_SETTING, 4000); }},
+        {"an unknown attribute", [](auto &p) { return SetCtrlAttribute(p.basic, BASIC_BYTE_SETTING, 99, 1); }},
+        {"no such control", [](auto &p) { return SetCtrlVal(p.basic, GAIN_HEIGHT, 1.0); }},
+        {"a numeric hidden", [](auto &p) { return SetCtrlAttribute(p.gain, GAIN_HEIGHT, ATTR_VISIBLE, 0); }},
+        {"a caption", [](auto &p) { return SetCtrlAttribute(p.gain, GAIN_GPS, ATTR_LABEL_TEXT, "GPS (set)"); }},
+        {"a mark", [](auto &p) { return SetCtrlAttribute(p.gain, GAIN_ATTITUDE, ATTR_MARK_TEXT, "Controller: 3"); }},
+        {"a tool tip under a mark", [](auto &p) { return SetCtrlAttribute(p.gain, GAIN_ATTITUDE, ATTR_TOOLTIP_TEXT, "own"); }},
+        {"a marked value", [](auto &p) { return SetCtrlVal(p.gain, GAIN_ATTITUDE, 2.25); }},
+        {"a display", [](auto &p) { return SetCtrlVal(p.gain, GAIN_INFO_1, 42); }},
+        {"a display given a text", [](auto &p) { return SetCtrlVal(p.gain, GAIN_INFO_1, "text"); }},
+        {"a sensor reading", [](auto &p) { return SetCtrlVal(p.sensor, SENSOR_VALUE_1, 12.345); }},
+        {"a display as a timer", [](auto &p) { return SetCtrlAttribute(p.sensor, SENSOR_VALUE_1, ATTR_ENABLED, 1); }},
+    };
+    for (const auto &w : writes)
+        EXPECT_EQ(w.write(later), w.write(whole)) << w.what;
+    const struct {
+        int LoadedPanel::*page;
+        int control;
+    } read[] = {
+        {&LoadedPanel::basic, BASIC_LOW_VOLTAGE},   {&LoadedPanel::basic, BASIC_LANDING_VOLTAGE},
+        {&LoadedPanel::basic, BASIC_BATTERY_TYPE},  {&LoadedPanel::basic, BASIC_AIRFRAME_5},
+        {&LoadedPanel::basic, BASIC_RECEIVER_2},    {&LoadedPanel::basic, BASIC_BYTE_SETTING},
+        {&LoadedPanel::gain, GAIN_HEIGHT},
+        {&LoadedPanel::gain, GAIN_GPS},             {&LoadedPanel::gain, GAIN_ATTITUDE},
+        {&LoadedPanel::gain, GAIN_INFO_1},          {&LoadedPanel::sensor, SENSOR_VALUE_1},
+    };
+    for (const auto &r : read)
+        EXPECT_EQ(StateOf(later.*r.page, r.control), StateOf(whole.*r.page, r.control)) << "control " << r.control;
+    DiscardPanel(later.panel);
+    DiscardPanel(whole.panel);
 }
 
 }  // namespace

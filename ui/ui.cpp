@@ -46,20 +46,20 @@ Control *FindControl(int panel, int control, int *error)
         return nullptr;
     }
     auto it = p->controls.find(control);
-    if (it == p->controls.end() || it->second->widget.isNull()) {
+    // A control without its widget is one whose part is still to be built,
+    // or one whose widget is gone.
+    if (it == p->controls.end() || (it->second->widget.isNull() && !Unbuilt(it->second.get()))) {
         *error = UI_ERR_CONTROL;
         return nullptr;
     }
     return it->second.get();
 }
 
-// The control (owner, id) if it still exists: a callback may discard the
-// panel whose control raised it, and the next event of the same action
-// must then find nothing rather than a freed record.
 Control *Live(int owner, int id)
 {
     int error = 0;
-    return FindControl(owner, id, &error);
+    Control *c = FindControl(owner, id, &error);
+    return c != nullptr && !Unbuilt(c) ? c : nullptr;
 }
 
 }  // namespace ui_runtime
@@ -229,6 +229,7 @@ int InitCVIRTE(void *, char *argv[], void *)
                       QStringLiteral("WenQuanYi Micro Hei")});
     QApplication::setFont(font);
     InstallAccessibility();
+    runtime.accessibilitySetUp = true;
     runtime.eventFilter = CreatePanelEventFilter(runtime.application);
     runtime.flushTimer = new QTimer(runtime.application);
     runtime.flushTimer->setSingleShot(true);
