@@ -171,7 +171,9 @@ void DestroyPanelRecords(int top)
                 if (control->widget != nullptr)
                     runtime.controlByWidget.erase(control->widget.data());
             }
-            it = runtime.panels.erase(it);
+            const int handle = it->first;
+            ++it;
+            RemovePanel(handle);
         } else {
             ++it;
         }
@@ -292,13 +294,15 @@ int MakePanelRecords(const FormPlan &plan, int resource, const PanelSource &sour
         if (entry->place == PLACE_PAGE)
             owner = pageByElement.at(EnclosingPage(scan, element).first);
         control->owner = owner->handle;
-        owner->controls[entry->id] = std::move(control);
+        if (control->part >= 0)
+            control->holder = &panel->parts[size_t(control->part)];
+        AddControl(owner, std::move(control));
     }
     Panel *made = panel.get();
     const int handle = panel->handle;
-    runtime.panels[handle] = std::move(panel);
+    AddPanel(std::move(panel));
     for (auto &page : pages)
-        runtime.panels[page->handle] = std::move(page);
+        AddPanel(std::move(page));
     if (window != nullptr)
         TakeWindow(made, window.release());
     if (!made->parts.empty())

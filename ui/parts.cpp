@@ -291,7 +291,7 @@ void MakeControls(Panel *top, int part)
     for (Control *control : ControlsOfPart(top, part)) {
         QWidget *w = WidgetNamed(top, QString::fromLatin1(ControlName(control->id)));
         if (w == nullptr || KindOf(w) != control->kind) {
-            FindPanel(control->owner)->controls.erase(control->id);
+            RemoveControl(FindPanel(control->owner), control->id);
             continue;
         }
         control->widget = w;
@@ -348,7 +348,7 @@ void DropPart(Panel *top, size_t index)
     std::fprintf(stderr, "rotordesk: a part of panel %d (%s) cannot be built\n", top->resource,
                  part.page.isEmpty() ? "its window" : part.page.toLocal8Bit().constData());
     for (Control *control : ControlsOfPart(top, int(index)))
-        FindPanel(control->owner)->controls.erase(control->id);
+        RemoveControl(FindPanel(control->owner), control->id);
     part.held.clear();
 }
 
@@ -522,13 +522,7 @@ void BuildNextPart()
 
 }  // namespace
 
-bool Unbuilt(const Control *c)
-{
-    if (c->part < 0)
-        return false;
-    const Panel *top = TopOf(c);
-    return top != nullptr && size_t(c->part) < top->parts.size() && !top->parts[size_t(c->part)].built;
-}
+bool Unbuilt(const Control *c) { return c->holder != nullptr && !c->holder->built; }
 
 bool WindowUnbuilt(const Panel *top) { return top != nullptr && WindowIsPart(top) && !top->parts[0].built; }
 

@@ -51,6 +51,7 @@ struct Control {
     bool dirty = false;            // the screen lags behind the value
     int part = -1;                 // the part of its top-level panel that holds it
                                    // (Panel::parts); -1: built with the panel
+    const struct PanelPart *holder = nullptr;  // that part; null: built with the panel
 };
 
 // A part of a panel's form whose widgets are made only when they are
@@ -73,6 +74,7 @@ struct Panel {
     int top = 0;                   // handle of the top-level panel; itself for one
     QPointer<QWidget> widget;
     std::map<int, std::unique_ptr<Control>> controls;  // by control id
+    std::vector<Control *> controlById;  // the same, indexed by id: the lookup of every write
     std::map<int, std::vector<int>> pages;  // tab control id -> page handles
     bool closeQuits = false;
     int resource = 0;              // panel resource number; 0 for a page
@@ -92,6 +94,7 @@ struct Runtime {
     const CallbackEntry *callbacks = nullptr;
     int callbackCount = 0;
     std::map<int, std::unique_ptr<Panel>> panels;
+    std::vector<Panel *> panelByHandle;  // the same, indexed by handle (AddPanel, RemovePanel)
     int nextHandle = 1;
     int busy = 0;                  // callbacks and pop-ups running
     unsigned long operatorActions = 0;  // see OperatorActionCount
@@ -111,6 +114,11 @@ extern Runtime runtime;
 
 // ui.cpp
 Panel *FindPanel(int handle);
+// Keep the panels and their controls, and the indexes of them.
+void AddPanel(std::unique_ptr<Panel> panel);
+void RemovePanel(int handle);
+void AddControl(Panel *owner, std::unique_ptr<Control> control);
+void RemoveControl(Panel *owner, int id);
 // The control, or nullptr with *error set to UI_ERR_HANDLE or UI_ERR_CONTROL.
 // Its widgets may not be built yet (Unbuilt).
 Control *FindControl(int panel, int control, int *error);
