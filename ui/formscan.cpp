@@ -150,6 +150,17 @@ bool ReadReference(Reader *r, std::string *out)
     return true;
 }
 
+// Appends the UTF-8 character at r->at to *out, checked as ReadChar does.
+bool AppendChar(Reader *r, std::string *out)
+{
+    const size_t start = r->at;
+    uint32_t code;
+    if (!ReadChar(r, &code))
+        return false;
+    out->append(r->xml.substr(start, r->at - start));
+    return true;
+}
+
 // A byte that text and attribute values may hold as it is: printable
 // ASCII other than the markup characters.
 bool IsPlainByte(char c, char quote)
@@ -185,12 +196,8 @@ bool ReadText(Reader *r, std::string *out)
                 ++r->at;
         } else if (uint8_t(c) < 0x80) {
             return r->Fail("a character XML does not allow");
-        } else {
-            const size_t start = r->at;
-            uint32_t code;
-            if (!ReadChar(r, &code))
-                return false;
-            out->append(r->xml.substr(start, r->at - start));
+        } else if (!AppendChar(r, out)) {
+            return false;
         }
     }
     return true;
@@ -229,14 +236,23 @@ bool ReadAttributeValue(Reader *r, std::string *out)
             ++r->at;
         } else if (uint8_t(c) < 0x80) {
             return r->Fail("a character XML does not allow");
-        } else {
-            const size_t start = r->at;
-            uint32_t code;
-            if (!ReadChar(r, &code))
-                return false;
-            out->append(r->xml.substr(start, r->at - start));
+        } else if (!AppendChar(r, out)) {
+            return false;
         }
     }
+}
+
+// Reads `name="value"` (or with single quotes, spaces around the '=').
+bool ReadAttribute(Reader *r, std::string_view *name, std::string *value)
+{
+    if (!ReadName(r, name))
+        return false;
+    SkipSpace(r);
+    if (r->AtEnd() || r->xml[r->at] != '=')
+        return r->Fail("'=' expected");
+    ++r->at;
+    SkipSpace(r);
+    return ReadAttributeValue(r, value);
 }
 
 // Skips a comment, a processing instruction or a CDATA section starting at
@@ -314,14 +330,7 @@ bool ReadDeclaration(Reader *r)
         }
         std::string_view name;
         std::string value;
-        if (!ReadName(r, &name))
-            return false;
-        SkipSpace(r);
-        if (r->AtEnd() || r->xml[r->at] != '=')
-            return r->Fail("'=' expected");
-        ++r->at;
-        SkipSpace(r);
-        if (!ReadAttributeValue(r, &value))
+        if (!ReadAttribute(r, &name, &value))
             return false;
         if (first && (name != "version" || value != "1.0"))
             return r->Fail("an XML declaration of another version");
@@ -357,15 +366,8 @@ bool ReadStartTag(Reader *r, FormElement *element, bool *empty)
         if (r->at == before)
             return r->Fail("a space expected between attributes");
         std::string_view name;
-        if (!ReadName(r, &name))
-            return false;
-        SkipSpace(r);
-        if (r->AtEnd() || r->xml[r->at] != '=')
-            return r->Fail("'=' expected");
-        ++r->at;
-        SkipSpace(r);
         std::string value;
-        if (!ReadAttributeValue(r, &value))
+        if (!ReadAttribute(r, &name, &value))
             return false;
         for (const auto &attribute : element->attributes)
             if (attribute.first == name)

@@ -417,11 +417,9 @@ int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int *pag
 {
     if (pageHandle == nullptr)
         return UI_ERR_ARGUMENT;
-    if (runtime.application == nullptr)
-        return UI_ERR_NOT_STARTED;
     // The pages are records from the load on, whether built or not.
     int error = 0;
-    Control *c = FindControl(panel, tabControl, &error);
+    Control *c = FindStartedControl(panel, tabControl, &error);
     if (c == nullptr)
         return error;
     if (c->kind != KIND_TAB)

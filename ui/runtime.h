@@ -148,15 +148,24 @@ void WatchPageShown(QWidget *page);
 // of the event loop, and so does the set-up of accessibility.
 void WindowPainted();
 
+// The control, or nullptr with *error set (UI_ERR_NOT_STARTED before the
+// runtime is, or as FindControl sets it).
+inline Control *FindStartedControl(int panel, int control, int *error)
+{
+    if (runtime.application == nullptr) {
+        *error = UI_ERR_NOT_STARTED;
+        return nullptr;
+    }
+    return FindControl(panel, control, error);
+}
+
 // Runs `fn` on the control, built, or returns the error that finding or
 // building it gave.  For what reads a control or needs its widget.
 template <typename Fn>
 int WithControl(int panel, int control, Fn fn)
 {
-    if (runtime.application == nullptr)
-        return UI_ERR_NOT_STARTED;
     int error = 0;
-    Control *c = FindControl(panel, control, &error);
+    Control *c = FindStartedControl(panel, control, &error);
     if (c == nullptr)
         return error;
     if (Unbuilt(c) && !BuildPartsOf(c))
@@ -171,10 +180,8 @@ int WithControl(int panel, int control, Fn fn)
 template <typename Check, typename Apply, typename Again>
 int WriteControl(int panel, int control, Check check, Apply apply, Again again)
 {
-    if (runtime.application == nullptr)
-        return UI_ERR_NOT_STARTED;
     int error = 0;
-    Control *c = FindControl(panel, control, &error);
+    Control *c = FindStartedControl(panel, control, &error);
     if (c == nullptr)
         return error;
     if (const int refused = check(c); refused != 0)
