@@ -334,8 +334,7 @@ void FinishWindow(Panel *top)
             if (QWidget *page = WidgetNamed(top, part.page))
                 WatchPageShown(page);
     top->widget->installEventFilter(runtime.eventFilter);
-    if (runtime.accessibilitySetUp)
-        AdoptAccessibleInterfaces(top->widget);
+    AdoptAccessibleInterfaces(top->widget);
 }
 
 // ---- building a part --------------------------------------------------------
@@ -411,8 +410,7 @@ bool BuildPage(Panel *top, PanelPart &part)
     GiveListsTheirFace(top, into);
     TakeTabOrderPlace(into, built);
     IndexWidgets(top, into);
-    if (runtime.accessibilitySetUp)
-        AdoptAccessibleInterfaces(into);
+    AdoptAccessibleInterfaces(into);
     return true;
 }
 

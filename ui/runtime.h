@@ -107,7 +107,6 @@ struct Runtime {
     std::map<const QObject *, std::pair<int, int>> controlByWidget;  // widget -> (owner, id)
     bool partsPending = false;     // some panel has a part not built yet
     bool partsScheduled = false;   // a turn of the event loop will build the next part
-    bool accessibilitySetUp = false;  // InstallAccessibility has run
 };
 
 extern Runtime runtime;
@@ -144,8 +143,8 @@ void HoldWrite(Control *c, std::function<void()> write);
 // Builds the content of the tab page `page`, if it is a part not built yet,
 // when the page is shown.
 void WatchPageShown(QWidget *page);
-// The first paint of a window: the parts still unbuilt follow, one a turn
-// of the event loop, and so does the set-up of accessibility.
+// A window was painted: after the first, the parts still unbuilt follow,
+// one a turn of the event loop.
 void WindowPainted();
 
 // The control, or nullptr with *error set (UI_ERR_NOT_STARTED before the

@@ -261,7 +261,6 @@ int InitCVIRTE(void *, char *argv[], void *)
                       QStringLiteral("WenQuanYi Micro Hei")});
     QApplication::setFont(font);
     InstallAccessibility();
-    runtime.accessibilitySetUp = true;
     runtime.eventFilter = CreatePanelEventFilter(runtime.application);
     runtime.flushTimer = new QTimer(runtime.application);
     runtime.flushTimer->setSingleShot(true);
