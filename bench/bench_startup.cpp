@@ -1,46 +1,66 @@
 // Start-up of the program against a plain Qt window of the same size and
-// widget count: the time from starting the process to the first painted
-// window, and the peak memory (resident set) up to then.
-//   bench_startup [RUNS]
-// Needs a display (xvfb-run -a ./bench_startup).  Each run starts a fresh
-// process of this executable in one of three roles and reads what it
-// reports through a pipe:
-//   program  ProgramMain, exactly as rotordesk-demo runs it (the same
-//            libraries: the program's code over the simulated controller)
-//   phases   the steps of ProgramMain one by one, each timed
-//   plain    QApplication and one window of the program's size holding as
-//            many plain widgets (labels, buttons, line edits) as the
-//            program's main window has, in a grid; its labels and buttons
-//            carry the texts the program's first window shows (Chinese on
-//            a first start), bold where the program's are, so both draw
-//            the same characters in the same faces
-// A process reports when the first paint of a top-level window has been
-// handled (the event loop's next turn after the first paint event) and its
-// peak resident set at that moment, then exits.  RUNS (20 by default) runs
-// of each, alternated; prints min / median / max.
+// widget count: the time from starting the process to its first painted
+// window, and the process's peak memory (resident set) up to then.  Each
+// process ends once its first paint has been handled, so whole processes
+// can be timed from outside as well as here.
+//
+//   bench_startup [RUNS]       RUNS pairs (20 by default), program and
+//                              plain in turn, each a fresh process of this
+//                              executable; prints min / median / max of
+//                              each and the median of the pairs' ratios
+//   bench_startup shape FILE   the program's main window as a whole (every
+//                              page built): its size, widget count and the
+//                              texts it shows, written to FILE for `plain`
+//   bench_startup program      ProgramMain, exactly as rotordesk-demo runs
+//                              it (the same libraries: the program's code
+//                              over the simulated controller)
+//   bench_startup plain FILE   QApplication and one window of the program's
+//                              size holding as many plain widgets (a group
+//                              box for each group the program shows, then
+//                              labels, buttons, line edits) as the program's
+//                              main window has, in a grid in a scroll area
+//                              (the window keeps the program's size,
+//                              whatever the grid's own); its groups, labels
+//                              and buttons carry the texts the program's
+//                              first window shows (Chinese on a first
+//                              start), bold where the program's are, and a
+//                              group's title drawn by the style as the
+//                              program's are, so both draw the same
+//                              characters in the same faces
+//   bench_startup phases       the steps of ProgramMain one by one, timed
+//
+// Needs a display whose server does not reset when its last client leaves
+// (xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ./bench_startup).  The
+// program, phases and shape roles start as on a first start (Chinese, no
+// preference file) unless ROTORDESK_CONFIG_DIR names a folder.  To time
+// the two roles as whole processes with another tool, in pairs:
+//   bench_startup shape /tmp/shape
+//   /usr/bin/time -v bench_startup program; /usr/bin/time -v bench_startup plain /tmp/shape
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "ui/panels.h"
+#include "ui/seam_hooks.h"
 #include "ui/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QAbstractButton>
 #include <QEvent>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +92,9 @@ long PeakRssKib()
 
 // ---- the child's side ------------------------------------------------------
 
-int reportFd = -1;
-std::string phaseLog;  // "name=us " for the phases role
+int reportFd = -1;       // the parent's pipe; -1 when run alone
+std::string phaseLog;    // "name=us " for the phases role
+const char *shapeFile = nullptr;  // the shape role's output
 
 void Phase(const char *name)
 {
@@ -107,15 +128,22 @@ void PrintResidentByMapping()
         std::fprintf(stderr, "%8ld KiB  %s\n", byName[i].first, byName[i].second.c_str());
 }
 
-// With BENCH_STARTUP_TEXTS naming a file, the texts the window shows
-// (labels, buttons, group and tab titles) are written to it, one a line,
-// each after "1 " when it is drawn bold and "0 " when not.
-void SaveTexts(QWidget *window, const char *path)
+// The window's shape for the plain role: "width height widgets" on the
+// first line, the faces of the window's font (the panels' in their
+// language) after "f ", then the texts it shows (labels, buttons, group
+// and tab titles), one a line, each after "1 " when it is drawn bold,
+// "0 " when not, and "g " for the title of a group.  The widgets are
+// counted with every page built; the texts are those of the page shown.
+bool SaveShape(QWidget *window, const char *path)
 {
     std::ofstream out(path);
+    out << window->width() << " " << window->height() << " " << window->findChildren<QWidget *>().size()
+        << "\n";
+    out << "f " << window->font().families().join(QLatin1Char(',')).toStdString() << "\n";
     auto put = [&](const QWidget *w, const QString &text) {
         if (!text.isEmpty())
-            out << (w->font().bold() ? "1 " : "0 ") << text.simplified().toStdString() << "\n";
+            out << (qobject_cast<const QGroupBox *>(w) ? "g " : w->font().bold() ? "1 " : "0 ")
+                << text.simplified().toStdString() << "\n";
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
@@ -130,21 +158,30 @@ void SaveTexts(QWidget *window, const char *path)
             for (int i = 0; i < tabs->count(); i++)
                 put(w, tabs->tabText(i));
     }
+    out.close();
+    return bool(out);
 }
 
+// Ends the process once its first paint has been handled: a line to the
+// parent (when there is one), the shape file (the shape role), then _exit,
+// so that nothing after the first paint counts.
 void Report(QWidget *window)
 {
+    const int64_t painted = NowUs();
+    const long peak = PeakRssKib();
     if (std::getenv("BENCH_STARTUP_SMAPS") != nullptr)
         PrintResidentByMapping();
-    if (const char *path = std::getenv("BENCH_STARTUP_TEXTS"); path != nullptr && window != nullptr)
-        SaveTexts(window, path);
-    int children = 0;
-    if (window != nullptr)
-        children = int(window->findChildren<QWidget *>().size());
+    if (shapeFile != nullptr) {
+        // The whole main window, every page of it, whatever was built so far.
+        QWidget *whole = UiPanelWidget(MAIN_PANEL);
+        if (whole == nullptr || !SaveShape(whole, shapeFile)) {
+            std::fprintf(stderr, "bench_startup: cannot write %s\n", shapeFile);
+            _exit(4);
+        }
+    }
     char line[512];
-    const int n = std::snprintf(line, sizeof line, "paint=%lld rss=%ld widgets=%d w=%d h=%d %s\n",
-                                (long long)NowUs(), PeakRssKib(), children,
-                                window ? window->width() : 0, window ? window->height() : 0,
+    const int n = std::snprintf(line, sizeof line, "paint=%lld rss=%ld w=%d h=%d %s\n", (long long)painted,
+                                peak, window ? window->width() : 0, window ? window->height() : 0,
                                 phaseLog.c_str());
     if (reportFd >= 0 && write(reportFd, line, size_t(n)) < 0)
         _exit(3);
@@ -168,9 +205,11 @@ protected:
     bool seen = false;
 };
 
+bool watchPaint = false;  // set by main for every child role
+
 void WatchFirstPaint()
 {
-    if (reportFd >= 0)
+    if (watchPaint)
         qApp->installEventFilter(new FirstPaint);
 }
 Q_COREAPP_STARTUP_FUNCTION(WatchFirstPaint)
@@ -195,26 +234,71 @@ int RunPhases(char *argv[])
     return 0;
 }
 
-int RunPlain(int argc, char *argv[], int width, int height, int widgets, const char *textFile)
+struct Shape {
+    int width = 0, height = 0, widgets = 0;
+    QStringList faces;                            // of the window's font
+    std::vector<QString> groups;                  // the titles of the groups
+    std::vector<std::pair<bool, QString>> texts;  // bold, text
+};
+
+bool ReadShape(const char *path, Shape *shape)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) ||
+        std::sscanf(line.c_str(), "%d %d %d", &shape->width, &shape->height, &shape->widgets) != 3 ||
+        shape->width <= 0 || shape->height <= 0 || shape->widgets <= 0)
+        return false;
+    while (std::getline(in, line)) {
+        if (line.size() <= 2)
+            continue;
+        const QString text = QString::fromStdString(line.substr(2));
+        if (line[0] == 'f')
+            shape->faces = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (line[0] == 'g')
+            shape->groups.push_back(text);
+        else
+            shape->texts.push_back({line[0] == '1', text});
+    }
+    if (shape->texts.empty())
+        shape->texts.push_back({false, QStringLiteral("Label")});
+    return true;
+}
+
+int RunPlain(int argc, char *argv[], const char *shapePath)
 {
     Phase("main");
+    Shape shape;
+    if (!ReadShape(shapePath, &shape)) {
+        std::fprintf(stderr, "bench_startup: %s holds no shape (bench_startup shape FILE makes one)\n",
+                     shapePath);
+        return 2;
+    }
     QApplication app(argc, argv);
     Phase("runtime");
-    std::vector<std::pair<bool, QString>> texts;  // bold, text
-    std::ifstream in(textFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.size() > 2)
-            texts.push_back({line[0] == '1', QString::fromStdString(line.substr(2))});
-    if (texts.empty())
-        texts.push_back({false, QStringLiteral("Label")});
     QWidget window;
-    window.resize(width, height);
-    auto *grid = new QGridLayout(&window);
-    // Each widget of the grid counts with the children Qt gives it (a line
-    // edit has none of its own here), the layout's own none.
-    for (int i = 0; i < widgets; i++) {
+    window.resize(shape.width, shape.height);
+    if (!shape.faces.isEmpty()) {
+        QFont font = window.font();
+        font.setFamilies(shape.faces);
+        window.setFont(font);
+    }
+    auto *windowLayout = new QVBoxLayout(&window);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    windowLayout->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *grid = new QGridLayout(content);
+    // The scroll area's own widgets count among the window's, and so do
+    // the groups.
+    for (size_t i = 0; i < shape.groups.size(); i++)
+        grid->addWidget(new QGroupBox(shape.groups[i]), int(i / 12), int(i % 12));
+    const int firstRow = int((shape.groups.size() + 11) / 12);
+    const int own = int(window.findChildren<QWidget *>().size());
+    for (int i = 0; i < shape.widgets - own; i++) {
         QWidget *w = nullptr;
-        const auto &[bold, text] = texts[size_t(i) % texts.size()];
+        const auto &[bold, text] = shape.texts[size_t(i) % shape.texts.size()];
         switch (i % 3) {
         case 0: w = new QLabel(text); break;
         case 1: w = new QPushButton(text); break;
@@ -225,7 +309,7 @@ int RunPlain(int argc, char *argv[], int width, int height, int widgets, const c
             font.setBold(true);
             w->setFont(font);
         }
-        grid->addWidget(w, i / 12, i % 12);
+        grid->addWidget(w, firstRow + i / 12, i % 12);
     }
     Phase("panels");
     window.show();
@@ -236,9 +320,10 @@ int RunPlain(int argc, char *argv[], int width, int height, int widgets, const c
 // ---- the parent's side -----------------------------------------------------
 
 struct Sample {
-    double paintMs = 0;
-    long rssKib = 0;
-    int widgets = 0, width = 0, height = 0;
+    double paintMs = 0;  // process start to its first paint handled
+    double endMs = 0;    // process start to its end (reaped)
+    long rssKib = 0;     // peak resident set of the whole process
+    int width = 0, height = 0;
     std::vector<std::pair<std::string, double>> phases;  // ms from the start
 };
 
@@ -278,16 +363,16 @@ bool RunChild(const char *self, const std::vector<std::string> &args, Sample *sa
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    long long paint = 0, rss = 0, widgets = 0, w = 0, h = 0;
-    if (!Field(line, "paint", &paint))
+    const int64_t end = NowUs();
+    long long paint = 0, rss = 0, w = 0, h = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Field(line, "paint", &paint))
         return false;
     Field(line, "rss", &rss);
-    Field(line, "widgets", &widgets);
     Field(line, "w", &w);
     Field(line, "h", &h);
     sample->paintMs = double(paint - start) / 1000.0;
+    sample->endMs = double(end - start) / 1000.0;
     sample->rssKib = std::max<long>(long(rss), usage.ru_maxrss);
-    sample->widgets = int(widgets);
     sample->width = int(w);
     sample->height = int(h);
     for (const char *phase : {"main", "runtime", "preference", "panels", "shown"}) {
@@ -298,23 +383,21 @@ bool RunChild(const char *self, const std::vector<std::string> &args, Sample *sa
     return true;
 }
 
-void Print(const char *name, std::vector<Sample> samples)
+double Median(std::vector<double> values)
 {
-    if (samples.empty()) {
-        std::printf("%-8s no run reported a paint\n", name);
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintRow(const char *name, const char *what, std::vector<double> values)
+{
+    if (values.empty())
         return;
-    }
-    std::vector<double> ms;
-    std::vector<long> rss;
-    for (const Sample &s : samples) {
-        ms.push_back(s.paintMs);
-        rss.push_back(s.rssKib);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::sort(rss.begin(), rss.end());
-    std::printf("%-8s %4zu %8.1f %8.1f %8.1f %9.1f %9.1f %9.1f\n", name, ms.size(), ms.front(),
-                ms[ms.size() / 2], ms.back(), rss.front() / 1024.0, rss[rss.size() / 2] / 1024.0,
-                rss.back() / 1024.0);
+    std::sort(values.begin(), values.end());
+    std::printf("%-8s %-22s %9.1f %9.1f %9.1f\n", name, what, values.front(), values[values.size() / 2],
+                values.back());
 }
 
 // Median time from the start of the process to the end of each step.
@@ -323,6 +406,7 @@ void PrintSteps(const char *name, const std::vector<Sample> &samples)
     if (samples.empty() || samples[0].phases.empty())
         return;
     std::printf("%s's steps, median ms from the start of the process to the end of the step:\n", name);
+    const char *steps[] = {"main", "runtime", "preference", "panels", "shown"};
     const char *meaning[] = {"reached main", "runtime / QApplication made", "language preference read",
                              "panels / widgets made", "window shown"};
     for (size_t p = 0; p < samples[0].phases.size(); p++) {
@@ -330,46 +414,29 @@ void PrintSteps(const char *name, const std::vector<Sample> &samples)
         for (const Sample &s : samples)
             if (p < s.phases.size())
                 at.push_back(s.phases[p].second);
-        std::sort(at.begin(), at.end());
         const std::string &step = samples[0].phases[p].first;
         const char *what = step.c_str();
-        for (size_t k = 0; k < 5; k++)
-            if (step == (const char *[]){"main", "runtime", "preference", "panels", "shown"}[k])
+        for (size_t k = 0; k < std::size(steps); k++)
+            if (step == steps[k])
                 what = meaning[k];
-        std::printf("  %-30s %8.1f\n", what, at[at.size() / 2]);
+        std::printf("  %-30s %8.1f\n", what, Median(at));
     }
     std::vector<double> paint;
     for (const Sample &s : samples)
         paint.push_back(s.paintMs);
-    std::sort(paint.begin(), paint.end());
-    std::printf("  %-30s %8.1f\n", "first paint handled", paint[paint.size() / 2]);
+    std::printf("  %-30s %8.1f\n", "first paint handled", Median(paint));
 }
 
-}  // namespace
-
-int main(int argc, char *argv[])
+int Measure(int runs, const char *self)
 {
-    if (const char *fd = std::getenv("BENCH_STARTUP_FD"); fd != nullptr && argc > 1) {
-        reportFd = std::atoi(fd);
-        unsetenv("BENCH_STARTUP_FD");
-        if (std::strcmp(argv[1], "program") == 0)
-            return ProgramMain(1, argv);
-        if (std::strcmp(argv[1], "phases") == 0)
-            return RunPhases(argv);
-        if (std::strcmp(argv[1], "plain") == 0 && argc > 5)
-            return RunPlain(1, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
-        return 2;
-    }
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_startup needs a display: xvfb-run -a %s\n", argv[0]);
+        std::fprintf(stderr, "bench_startup needs a display: xvfb-run -a -s -noreset %s\n", self);
         return 2;
     }
     // This process stays connected to the display while it measures, as the
     // other clients of a desktop do: an X server whose last client leaves
-    // resets itself (xvfb-run's Xvfb does), and the program's display check
-    // is a client that leaves, so without another one each start would wait
-    // for a server reset.
+    // resets itself (xvfb-run's Xvfb does unless told -noreset), and then
+    // each start would wait for the reset.
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
@@ -380,43 +447,100 @@ int main(int argc, char *argv[])
     if (mkdtemp(home) == nullptr)
         return 1;
     setenv("ROTORDESK_CONFIG_DIR", home, 1);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return 1;
-    self[n] = '\0';
 
-    // A first run tells the window's size, widget count and texts.
-    const std::string textFile = std::string(home) + "/texts";
-    setenv("BENCH_STARTUP_TEXTS", textFile.c_str(), 1);
+    const std::string shapeFile = std::string(home) + "/shape";
     Sample shape;
-    if (!RunChild(self, {"program"}, &shape)) {
+    if (!RunChild(self, {"shape", shapeFile}, &shape)) {
         std::fprintf(stderr, "the program reported no paint\n");
         return 1;
     }
-    unsetenv("BENCH_STARTUP_TEXTS");
-    const std::vector<std::string> plainArgs = {"plain", std::to_string(shape.width), std::to_string(shape.height),
-                                                std::to_string(shape.widgets), textFile};
-    std::vector<Sample> program, plain, phases;  // phases: the program's steps
+    Shape plainShape;
+    ReadShape(shapeFile.c_str(), &plainShape);
+    std::vector<Sample> program, plain, phases;
+    std::vector<double> timeRatio, endRatio, memoryRatio;  // program / plain, pair by pair
     for (int i = 0; i < runs; i++) {
         Sample a, b, c;
-        if (RunChild(self, {"program"}, &a))
+        const bool ranA = RunChild(self, {"program"}, &a);
+        const bool ranB = RunChild(self, {"plain", shapeFile}, &b);
+        if (ranA)
             program.push_back(a);
-        if (RunChild(self, plainArgs, &b))
+        if (ranB)
             plain.push_back(b);
+        if (ranA && ranB) {
+            timeRatio.push_back(a.paintMs / b.paintMs);
+            endRatio.push_back(a.endMs / b.endMs);
+            memoryRatio.push_back(double(a.rssKib) / double(b.rssKib));
+        }
         if (RunChild(self, {"phases"}, &c))
             phases.push_back(c);
     }
-    std::printf("window %dx%d with %d widgets; %d runs each\n", shape.width, shape.height, shape.widgets,
-                runs);
-    std::printf("%-8s %4s %8s %8s %8s %9s %9s %9s\n", "", "runs", "min ms", "median", "max", "min MiB",
-                "median", "max");
-    Print("program", program);
-    Print("plain", plain);
+    const int plainWidth = plain.empty() ? 0 : plain[0].width, plainHeight = plain.empty() ? 0 : plain[0].height;
+    std::printf("program's window %dx%d with %d widgets; plain window %dx%d; %d pairs\n", shape.width,
+                shape.height, plainShape.widgets, plainWidth, plainHeight, runs);
+    std::printf("%-8s %-22s %9s %9s %9s\n", "", "", "min", "median", "max");
+    auto rows = [](const char *name, const std::vector<Sample> &samples) {
+        std::vector<double> paint, end, rss;
+        for (const Sample &s : samples) {
+            paint.push_back(s.paintMs);
+            end.push_back(s.endMs);
+            rss.push_back(double(s.rssKib) / 1024.0);
+        }
+        PrintRow(name, "first paint, ms", paint);
+        PrintRow(name, "whole process, ms", end);
+        PrintRow(name, "peak memory, MiB", rss);
+    };
+    rows("program", program);
+    rows("plain", plain);
+    std::printf("program / plain, median of the pairs: first paint %.2fx, whole process %.2fx, "
+                "peak memory %.2fx (%zu pairs)\n",
+                Median(timeRatio), Median(endRatio), Median(memoryRatio), timeRatio.size());
     PrintSteps("program", phases);
     PrintSteps("plain", plain);
-    unlink(textFile.c_str());
+    unlink(shapeFile.c_str());
     rmdir(home);
     XCloseDisplay(display);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    const char *role = argc > 1 ? argv[1] : "";
+    const bool child = std::strcmp(role, "program") == 0 || std::strcmp(role, "phases") == 0 ||
+                       std::strcmp(role, "shape") == 0 || std::strcmp(role, "plain") == 0;
+    if (!child) {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return 1;
+        self[n] = '\0';
+        return Measure(argc > 1 ? std::atoi(argv[1]) : 20, self);
+    }
+    watchPaint = true;
+    if (const char *fd = std::getenv("BENCH_STARTUP_FD"); fd != nullptr) {
+        reportFd = std::atoi(fd);
+        unsetenv("BENCH_STARTUP_FD");
+    }
+    // A first start: no preference file, the Chinese panels.
+    if (const char *dir = std::getenv("ROTORDESK_CONFIG_DIR"); dir == nullptr || *dir == '\0')
+        setenv("ROTORDESK_CONFIG_DIR", "/nonexistent/bench_startup", 1);
+    if (std::strcmp(role, "plain") == 0) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: bench_startup plain SHAPE_FILE\n");
+            return 2;
+        }
+        return RunPlain(1, argv, argv[2]);
+    }
+    if (std::strcmp(role, "phases") == 0)
+        return RunPhases(argv);
+    if (std::strcmp(role, "shape") == 0) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: bench_startup shape FILE\n");
+            return 2;
+        }
+        shapeFile = argv[2];
+    }
+    char *programArgv[] = {argv[0], nullptr};
+    return ProgramMain(1, programArgv);
 }

@@ -14,7 +14,8 @@
 // containers of one airframe form (fuzz/CMakeLists.txt makes them).
 //
 // Every LoadPanel result must be a handle or one of the failures it names;
-// a loaded panel is shown, hidden and discarded again.
+// a loaded panel is shown, hidden and discarded again, and every control of
+// it read, which builds the pages that were left for later.
 #include "fuzz/fuzz_support.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
@@ -144,8 +145,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int resource = 1; resource <= RESOURCE_COUNT; ++resource) {
         const int panel = LoadPanel(0, path.c_str(), resource);
         if (panel > 0) {
-            if (DisplayPanel(panel) != 0 || HidePanel(panel) != 0 || DiscardPanel(panel) != 0)
+            if (DisplayPanel(panel) != 0 || HidePanel(panel) != 0)
                 std::abort();  // a loaded panel that cannot be used
+            // Its pages are built as their controls are read: each one the
+            // load took must build.
+            for (int i = 0; i < ControlTableSize; ++i) {
+                const ControlEntry &entry = ControlTable[i];
+                if (entry.resource != resource)
+                    continue;
+                int owner = panel, visible = 0;
+                if (entry.place == PLACE_PAGE &&
+                    GetPanelHandleFromTabPage(panel, entry.tab, entry.page, &owner) != 0)
+                    std::abort();
+                if (GetCtrlAttribute(owner, entry.id, ATTR_VISIBLE, &visible) != 0)
+                    std::abort();  // a part that the load took, but that cannot be built
+            }
+            if (DiscardPanel(panel) != 0)
+                std::abort();
             continue;
         }
         switch (panel) {

@@ -504,6 +504,9 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
          "panel 1: unknown callback ExitProgram"},
         {Variant("brokenform.u", 2, "<widget", "<wid get"), 2, UI_ERR_FORM,
          "panel 2: the form cannot be built"},
+        // a page the form loader cannot read, though it is built only later
+        {Variant("unreadablepage.u", 1, "name=\"basicLayout\">", "name=\"basicLayout\"><bogus/>"), 1,
+         UI_ERR_FORM, "panel 1: the form cannot be built"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LoadPanel(0, c.file.c_str(), c.resource), c.expected) << c.file;

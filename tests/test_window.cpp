@@ -244,6 +244,37 @@ TEST_F(WindowTest, TabReachesEveryControlAndEachSelectionGroupIsOneStop)
     EXPECT_TRUE(UiTestControlShown(MAIN_PANEL, CONFIG_TABS));
 }
 
+// The pages are built once the window is first shown, or as a page is
+// shown: a page shown before anything built it is whole and laid out at
+// once, and Tab reaches each page's own stops right after the tab bar and
+// before the controls beside the pages, as when the window was built whole.
+TEST_F(WindowTest, PagesBuiltLaterAreWholeAtOnceAndKeepTheirPlaceInTheTabOrder)
+{
+    LoadAndShowPanels(LANGUAGE_ENGLISH);
+    UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+    EXPECT_TRUE(UiTestControlShown(BASIC_PAGE, BASIC_LOW_VOLTAGE));
+    Geometry first{}, settled{};
+    UiTestControlGeometry(BASIC_PAGE, BASIC_LOW_VOLTAGE, &first.x, &first.y, &first.width, &first.height);
+    UiTestRunFor(100);
+    UiTestControlGeometry(BASIC_PAGE, BASIC_LOW_VOLTAGE, &settled.x, &settled.y, &settled.width,
+                          &settled.height);
+    EXPECT_EQ(std::vector<int>({first.x, first.y, first.width, first.height}),
+              std::vector<int>({settled.x, settled.y, settled.width, settled.height}));
+
+    for (int page = 0; page < 4; ++page) {
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, page);
+        std::vector<std::string> walk = UiTestTabWalk(MAIN_PANEL);
+        const auto tabs = std::find(walk.begin(), walk.end(), "CONFIG_TABS");
+        ASSERT_NE(tabs, walk.end()) << Joined(walk);
+        std::rotate(walk.begin(), tabs, walk.end());
+        auto at = std::find_if(walk.begin(), walk.end(), [](const std::string &s) { return s != "CONFIG_TABS"; });
+        const auto ownEnd = std::find_if(at, walk.end(), [](const std::string &s) { return SharedStops().count(s) != 0; });
+        EXPECT_NE(at, ownEnd) << "page " << page << " has no stop of its own:" << Joined(walk);
+        EXPECT_TRUE(std::all_of(ownEnd, walk.end(), [](const std::string &s) { return SharedStops().count(s) != 0; }))
+            << "page " << page << ": a stop of the page after the controls beside it:" << Joined(walk);
+    }
+}
+
 TEST_F(WindowTest, ArrowsChooseInsideAGroupAndTheLitButtonBecomesItsStop)
 {
     LoadAndShowPanels(LANGUAGE_ENGLISH);

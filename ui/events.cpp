@@ -40,11 +40,11 @@ public:
 // The control whose widget is `object`, or nullptr.
 Control *ControlOf(QObject *object)
 {
-    for (auto &[handle, panel] : runtime.panels)
-        for (auto &[id, control] : panel->controls)
-            if (control->widget == object)
-                return control.get();
-    return nullptr;
+    const auto at = runtime.controlByWidget.find(object);
+    if (at == runtime.controlByWidget.end())
+        return nullptr;
+    Control *c = Live(at->second.first, at->second.second);
+    return c != nullptr && c->widget == object ? c : nullptr;
 }
 
 // Keys of the panels' own making: arrows inside a group of selection
@@ -109,14 +109,13 @@ bool PanelEventFilter::eventFilter(QObject *object, QEvent *event)
         return PanelKey(object, static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::Wheel)
         return PassWheelOn(object, event);
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (auto &[handle, panel] : runtime.panels)
-            for (auto &[id, control] : panel->controls)
-                if (control->widget == object) {
-                    Raise(control.get(), EVENT_LEFT_DOUBLE_CLICK);
-                    return false;
-                }
+    if (event->type() == QEvent::Paint) {
+        if (runtime.partsPending)
+            WindowPainted();
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (Control *c = ControlOf(object))
+            Raise(c, EVENT_LEFT_DOUBLE_CLICK);
     } else if (event->type() == QEvent::Close) {
         for (auto &[handle, panel] : runtime.panels)
             if (panel->widget == object && panel->closeQuits && runtime.busy == 0)

@@ -1,12 +1,15 @@
-// Panels and resource loading: reading a resource file (once per panel
-// set), building a form with the panels' own widgets and the Chinese
-// catalog, checking it against the control table, and the records of the
-// loaded panels, their tab pages and controls.
+// Panels and resource loading.  LoadPanel runs in phases: it reads the
+// resource file (once per panel set) and the panel's form; plans the form's
+// parts from a reading that builds no widget (formplan.h); builds at once
+// what it cannot leave for later (the window, when some of it is not
+// plain), so that the form loader reads it before anything is shown;
+// checks the form against the control table; and makes the records of the
+// panel, its tab pages and its controls.  The parts are built when first
+// needed (parts.cpp).
 #include "ui/runtime.h"
 
-#include "ui/accessible.h"
-#include "ui/backdrop.h"
 #include "ui/catalog.h"
+#include "ui/formplan.h"
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
@@ -14,7 +17,6 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -26,7 +28,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTranslator>
-#include <QUiLoader>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,53 +35,6 @@
 using namespace ui_runtime;
 
 namespace {
-
-// Creates the panels' own widget classes for the form loader.
-class PanelLoader : public QUiLoader {
-public:
-    QWidget *createWidget(const QString &className, QWidget *parent,
-                          const QString &name) override
-    {
-        QWidget *w = nullptr;
-        if (className == QLatin1String("OnOffSwitch"))
-            w = new OnOffSwitch(parent);
-        else if (className == QLatin1String("Led"))
-            w = new Led(parent);
-        else if (className == QLatin1String("TimerCtrl"))
-            w = new TimerCtrl(parent);
-        else if (className == QLatin1String("AirframeView"))
-            w = new AirframeView(parent);
-        else if (className == QLatin1String("StripChart"))
-            w = new StripChart(parent);
-        else if (className == QLatin1String("QDoubleSpinBox"))
-            w = new NumericBox(parent);
-        else
-            return QUiLoader::createWidget(className, parent, name);
-        w->setObjectName(name);
-        return w;
-    }
-};
-
-// Translates the forms' texts from a resource file's catalog, read by
-// ReadCatalog.  Qt's own reader of compiled catalogs follows the offsets
-// stored in the file and reads wherever a damaged one points; this one
-// looks the texts up in what ReadCatalog took out of the file.
-class CatalogTranslator : public QTranslator {
-public:
-    explicit CatalogTranslator(std::shared_ptr<const Catalog> texts) : catalog(std::move(texts)) {}
-    std::shared_ptr<const Catalog> catalog;
-
-    QString translate(const char *context, const char *sourceText, const char *disambiguation,
-                      int) const override
-    {
-        const std::u16string *text =
-            LookUpCatalog(*catalog, context != nullptr ? context : "",
-                          sourceText != nullptr ? sourceText : "",
-                          disambiguation != nullptr ? disambiguation : "");
-        return text == nullptr ? QString() : QString::fromStdU16String(*text);
-    }
-    bool isEmpty() const override { return catalog->empty(); }
-};
 
 // The resource file last read, kept while the file on disk is unchanged, so
 // that loading the nine panels of a language reads and checks it, and reads
@@ -181,7 +135,10 @@ void UseQtTexts(const QString &language)
     }
 }
 
-// The kind of control a form's widget is, 0 for none.
+}  // namespace
+
+namespace ui_runtime {
+
 int KindOf(QWidget *w)
 {
     if (qobject_cast<OnOffSwitch *>(w)) return KIND_SWITCH;
@@ -204,128 +161,19 @@ int KindOf(QWidget *w)
     return 0;
 }
 
-// The tab control and page index of the innermost tab page holding `w`, or
-// (nullptr, -1) when it lies outside every tab control.
-std::pair<QTabWidget *, int> EnclosingPage(QWidget *w, QWidget *top)
-{
-    for (QWidget *child = w, *parent = w->parentWidget(); parent != nullptr && child != top;
-         child = parent, parent = parent->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(parent->parentWidget()); tabs != nullptr) {
-            const int index = tabs->indexOf(child);
-            if (index >= 0)
-                return {tabs, index};
-        }
-        if (auto *tabs = qobject_cast<QTabWidget *>(parent); tabs != nullptr) {
-            const int index = tabs->indexOf(child);
-            if (index >= 0)
-                return {tabs, index};
-        }
-    }
-    return {nullptr, -1};
-}
-
-const char *ControlName(int id)
-{
-    for (int i = 0; i < ControlTableSize; ++i)
-        if (ControlTable[i].id == id)
-            return ControlTable[i].name;
-    return "";
-}
-
-// Reads the control's starting value and limits from its widget.
-void TakeInitialState(Control *c, const QString &language)
-{
-    QWidget *w = c->widget;
-    c->visible = !w->isHidden();
-    c->dimmed = !w->isEnabled();
-    if (c->kind == KIND_INT_DISPLAY || c->kind == KIND_REAL_DISPLAY || c->kind == KIND_TEXT_DISPLAY) {
-        // A display of fixed size takes new text without laying the whole
-        // window out again, which would cost far more than the text itself.
-        // Its height fits Latin and Han text alike, whichever it starts with.
-        auto *display = static_cast<QLabel *>(w);
-        w->ensurePolished();
-        QSize size = w->sizeHint();
-        const QString initial = display->text();
-        display->setText(QStringLiteral("Ág国"));
-        size.setHeight(std::max(size.height(), w->sizeHint().height()));
-        display->setText(initial);
-        w->setFixedSize(size.expandedTo(w->minimumSize()));
-        KeepOwnBackdrop(display);  // its text repaints it alone
-    }
-    switch (c->kind) {
-    case KIND_SWITCH:
-    case KIND_SELECTION:
-    case KIND_CHECKBOX:
-        c->intValue = static_cast<QAbstractButton *>(w)->isChecked() ? 1 : 0;
-        break;
-    case KIND_NUMERIC: {
-        auto *spin = static_cast<QDoubleSpinBox *>(w);
-        spin->setKeyboardTracking(false);  // one change per finished entry
-        if (auto *numeric = qobject_cast<NumericBox *>(spin))
-            numeric->keepFinerThanShown();
-        c->minimum = spin->minimum();
-        c->maximum = spin->maximum();
-        c->numericValue = float(spin->value());
-        break;
-    }
-    case KIND_INT_DISPLAY:
-        c->intValue = static_cast<QLabel *>(w)->text().toInt();
-        break;
-    case KIND_REAL_DISPLAY:
-        c->decimals = std::clamp(w->property("decimals").toInt(), 0, 12);
-        c->realValue = static_cast<QLabel *>(w)->text().toDouble();
-        break;
-    case KIND_TEXT_DISPLAY:
-        c->text = static_cast<QLabel *>(w)->text();
-        break;
-    case KIND_RING: {
-        auto *ring = static_cast<QComboBox *>(w);
-        ring->setFocusPolicy(Qt::StrongFocus);  // a passing wheel takes no focus
-        const QStringList values =
-            w->property("values").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (int i = 0; i < ring->count(); ++i)
-            c->ringValues.push_back(i < values.size() ? values[i].trimmed().toInt() : i + 1);
-        // "zh_CN:1,en:2": the value the ring starts on in each language
-        const QStringList starts = w->property("initialValueByLanguage")
-                                       .toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString &start : starts) {
-            const QStringList pair = start.split(QLatin1Char(':'));
-            if (pair.size() == 2 && pair[0].trimmed() == language) {
-                const int value = pair[1].trimmed().toInt();
-                for (size_t i = 0; i < c->ringValues.size(); ++i)
-                    if (c->ringValues[i] == value)
-                        ring->setCurrentIndex(int(i));
-            }
-        }
-        const int index = ring->currentIndex();
-        c->intValue = index >= 0 && index < int(c->ringValues.size()) ? c->ringValues[index] : 0;
-        break;
-    }
-    case KIND_TIMER: {
-        auto *timer = static_cast<TimerCtrl *>(w);
-        timer->timer()->setInterval(std::max(1, w->property("interval").toInt()));
-        c->timerEnabled = w->property("timerEnabled").toBool();
-        break;
-    }
-    default:
-        break;
-    }
-    if (c->label != nullptr)
-        c->labelText = c->label->text();
-}
-
-}  // namespace
-
-namespace ui_runtime {
-
 void DestroyPanelRecords(int top)
 {
     for (auto it = runtime.panels.begin(); it != runtime.panels.end();) {
         if (it->second->top == top) {
-            for (auto &[id, control] : it->second->controls)
+            for (auto &[id, control] : it->second->controls) {
                 if (control->kind == KIND_TIMER && control->widget != nullptr)
                     static_cast<TimerCtrl *>(control->widget.data())->timer()->stop();
-            it = runtime.panels.erase(it);
+                if (control->widget != nullptr)
+                    runtime.controlByWidget.erase(control->widget.data());
+            }
+            const int handle = it->first;
+            ++it;
+            RemovePanel(handle);
         } else {
             ++it;
         }
@@ -333,6 +181,136 @@ void DestroyPanelRecords(int top)
 }
 
 }  // namespace ui_runtime
+
+namespace {
+
+// What a panel is read from: its form in the resource file, the file's
+// language and catalog.
+struct PanelSource {
+    const std::string *form = nullptr;   // valid until the next read of a file
+    QString language;                    // "zh_CN" or "en"
+    std::shared_ptr<const Catalog> catalog;
+};
+
+// Reads panel `resource` of the resource file at `path` into *source.
+// Returns 0, or the error with *problem saying what is wrong.
+int ReadPanelSource(const QString &path, const QString &searched, int resource, PanelSource *source,
+                    std::string *problem)
+{
+    const CachedResourceFile *cached = nullptr;
+    if (!ReadResourceFileCached(path, &cached, problem)) {
+        if (!searched.isEmpty())
+            *problem += " (looked in " + searched.toStdString() + ")";
+        return UI_ERR_FILE;
+    }
+    const ResourceFile &file = cached->file;
+    const std::string formName = "panel" + std::to_string(resource) + ".ui";
+    for (const std::string &entry : {formName, std::string("language"), std::string("catalog.qm")})
+        if (file.damaged.count(entry) != 0) {
+            *problem = "damaged (entry " + entry + " fails its checksum)";
+            return UI_ERR_FILE;
+        }
+    const auto form = file.entries.find(formName);
+    if (resource < 1 || form == file.entries.end()) {
+        *problem = "has no panel " + std::to_string(resource);
+        return UI_ERR_RESOURCE;
+    }
+    source->form = &form->second;
+    const auto language = file.entries.find("language");
+    source->language = language == file.entries.end() ? QString() : QString::fromStdString(language->second);
+    if (const auto qm = file.entries.find("catalog.qm"); qm != file.entries.end()) {
+        source->catalog = CachedCatalog(qm->second);
+        if (source->catalog == nullptr) {
+            *problem = "damaged (the catalog cannot be read)";
+            return UI_ERR_FILE;
+        }
+    }
+    return 0;
+}
+
+// Makes the records of a checked form: the panel with its parts, its tab
+// pages and its controls; `window` is the window built at load, or null
+// when the window is a part.  Returns the panel's handle.
+int MakePanelRecords(const FormPlan &plan, int resource, const PanelSource &source,
+                     const std::vector<std::pair<const ControlEntry *, int>> &found, std::unique_ptr<QWidget> window)
+{
+    const FormScan &scan = plan.scan;
+    auto panel = std::make_unique<Panel>();
+    panel->handle = runtime.nextHandle++;
+    panel->top = panel->handle;
+    const std::string *closeQuits = FormProperty(scan, plan.root, "closeQuits");
+    panel->closeQuits = closeQuits != nullptr && *closeQuits == "true";
+    panel->resource = resource;
+    panel->catalog = source.catalog;
+    panel->language = source.language;
+    for (size_t i = 0; i < plan.parts.size(); ++i) {
+        const PlannedPart &planned = plan.parts[i];
+        PanelPart part;
+        part.form = FormOfPart(plan, int(i));
+        if (planned.page)
+            part.page = QString::fromStdString(std::string(AttributeOf(scan, planned.host, "name")));
+        part.laidOut = planned.laidOut;
+        part.shownAtLoad = planned.shownAtLoad;
+        panel->parts.push_back(std::move(part));
+    }
+    std::vector<std::unique_ptr<Panel>> pages;
+    std::map<int, Panel *> pageByElement;
+    for (const auto &[entry, element] : found) {
+        if (entry->kind != KIND_TAB)
+            continue;
+        int place = 0;
+        for (int child = scan.elements[size_t(element)].firstChild; child >= 0;
+             child = scan.elements[size_t(child)].nextSibling) {
+            if (!IsWidget(scan, child))
+                continue;
+            auto page = std::make_unique<Panel>();
+            page->handle = runtime.nextHandle++;
+            page->top = panel->handle;
+            page->tabControl = entry->id;
+            page->pageIndex = place++;
+            panel->pages[entry->id].push_back(page->handle);
+            pageByElement[child] = page.get();
+            pages.push_back(std::move(page));
+        }
+    }
+    // A control's record knows from the load on what a write to it needs:
+    // its kind, its callback and, for a ring, the values of its items.
+    for (const auto &[entry, element] : found) {
+        auto control = std::make_unique<Control>();
+        control->id = entry->id;
+        control->kind = ControlKind(entry->kind);
+        control->part = plan.partOf[size_t(element)];
+        const std::string *callback = FormProperty(scan, element, "callback");
+        control->callback = callback == nullptr ? nullptr : LookUpCallback(QString::fromStdString(*callback));
+        if (control->kind == KIND_RING) {
+            int items = 0;
+            for (int child = scan.elements[size_t(element)].firstChild; child >= 0;
+                 child = scan.elements[size_t(child)].nextSibling)
+                items += scan.elements[size_t(child)].name == "item" ? 1 : 0;
+            const std::string *values = FormProperty(scan, element, "values");
+            control->ringValues = RingValues(values == nullptr ? QString() : QString::fromStdString(*values), items);
+        }
+        Panel *owner = panel.get();
+        if (entry->place == PLACE_PAGE)
+            owner = pageByElement.at(EnclosingPage(scan, element).first);
+        control->owner = owner->handle;
+        if (control->part >= 0)
+            control->holder = &panel->parts[size_t(control->part)];
+        AddControl(owner, std::move(control));
+    }
+    Panel *made = panel.get();
+    const int handle = panel->handle;
+    AddPanel(std::move(panel));
+    for (auto &page : pages)
+        AddPanel(std::move(page));
+    if (window != nullptr)
+        TakeWindow(made, window.release());
+    if (!made->parts.empty())
+        runtime.partsPending = true;
+    return handle;
+}
+
+}  // namespace
 
 int LoadPanel(int parent, const char *fileName, int resource)
 {
@@ -348,160 +326,38 @@ int LoadPanel(int parent, const char *fileName, int resource)
     QString searched;
     const QString path = ResolveResourcePath(fileName, &searched);
     loadFailure = path.toStdString() + ": ";
-    const std::string panelName = "panel " + std::to_string(resource);
+    const std::string panelName = "panel " + std::to_string(resource) + ": ";
     // Every failure below leaves loadFailure naming the file and the fault.
     auto fail = [](int error, const std::string &problem) {
         loadFailure += problem;
         return error;
     };
-    const CachedResourceFile *cached = nullptr;
-    if (std::string problem; !ReadResourceFileCached(path, &cached, &problem)) {
-        if (!searched.isEmpty())
-            problem += " (looked in " + searched.toStdString() + ")";
-        return fail(UI_ERR_FILE, problem);
-    }
-    const ResourceFile &file = cached->file;
-    const std::string formName = "panel" + std::to_string(resource) + ".ui";
-    for (const std::string &entry : {formName, std::string("language"), std::string("catalog.qm")})
-        if (file.damaged.count(entry) != 0)
-            return fail(UI_ERR_FILE, "damaged (entry " + entry + " fails its checksum)");
-    const auto form = file.entries.find(formName);
-    if (resource < 1 || form == file.entries.end())
-        return fail(UI_ERR_RESOURCE, "has no " + panelName);
-    const auto languageEntry = file.entries.find("language");
-    const QString language = languageEntry == file.entries.end()
-                                 ? QString()
-                                 : QString::fromStdString(languageEntry->second);
-    UseQtTexts(language);
 
-    // The catalog translates the form's texts while it is built.
-    std::unique_ptr<CatalogTranslator> translator;
-    const auto catalog = file.entries.find("catalog.qm");
-    if (catalog != file.entries.end()) {
-        std::shared_ptr<const Catalog> texts = CachedCatalog(catalog->second);
-        if (texts == nullptr)
-            return fail(UI_ERR_FILE, "damaged (the catalog cannot be read)");
-        translator = std::make_unique<CatalogTranslator>(std::move(texts));
-        QCoreApplication::installTranslator(translator.get());
-    }
-    QByteArray formBytes = QByteArray::fromStdString(form->second);
-    QBuffer buffer(&formBytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The form loader loads every Qt Designer widget plugin on the library
-    // path when it is made; the one Qt ships brings Qt Quick and QML along
-    // (6 MiB and several milliseconds of start-up).  The panels use none, so
-    // the loader is made with an empty library path.
-    const QStringList libraryPaths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    PanelLoader loader;
-    QCoreApplication::setLibraryPaths(libraryPaths);
-    std::unique_ptr<QWidget> top(loader.load(&buffer, nullptr));
-    if (translator)
-        QCoreApplication::removeTranslator(translator.get());
-    if (!top)
-        return fail(UI_ERR_FORM, panelName + ": the form cannot be built");
-    if (language == QLatin1String("zh_CN")) {
-        QFont font = top->font();
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                          QApplication::font().family()});
-        top->setFont(font);
+    // Read.
+    PanelSource source;
+    if (std::string problem; const int error = ReadPanelSource(path, searched, resource, &source, &problem))
+        return fail(error, problem);
+    UseQtTexts(source.language);
+
+    // Plan the parts, and build the window now when it is none: what is not
+    // plain is read by the form loader before anything is shown.
+    FormPlan plan;
+    if (!PlanForm(*source.form, &plan))
+        return fail(UI_ERR_FORM, panelName + "the form cannot be built");
+    std::unique_ptr<QWidget> window;
+    if (plan.parts.empty() || plan.parts[0].page) {
+        window.reset(BuildForm(FormOfPart(plan, -1), source.catalog, source.language, nullptr));
+        if (!window)
+            return fail(UI_ERR_FORM, panelName + "the form cannot be built");
     }
 
-    auto panel = std::make_unique<Panel>();
-    panel->handle = runtime.nextHandle++;
-    panel->top = panel->handle;
-    panel->widget = top.get();
-    panel->closeQuits = top->property("closeQuits").toBool();
-    panel->resource = resource;
-    std::vector<std::unique_ptr<Panel>> pages;
-    std::map<QWidget *, Panel *> pageByWidget;
+    // Check against the control table.
+    std::vector<std::pair<const ControlEntry *, int>> found;
+    if (std::string problem; const int error = CheckAgainstControlTable(plan, resource, &found, &problem))
+        return fail(error, panelName + problem);
 
-    // Every control the program names must be in the form, where it belongs.
-    std::vector<std::pair<const ControlEntry *, QWidget *>> found;
-    for (int i = 0; i < ControlTableSize; ++i) {
-        const ControlEntry &entry = ControlTable[i];
-        if (entry.resource != resource)
-            continue;
-        QWidget *w = top->findChild<QWidget *>(QLatin1String(entry.name));
-        if (w == nullptr || KindOf(w) != entry.kind)
-            return fail(UI_ERR_CONTROL_MISSING, panelName + ": control " + entry.name +
-                                                    (w == nullptr ? " is missing" : " is of another kind"));
-        auto [tabs, index] = EnclosingPage(w, top.get());
-        if (entry.place == PLACE_TOP ? tabs != nullptr
-                                     : (tabs == nullptr || tabs->objectName() != QLatin1String(ControlName(entry.tab)) ||
-                                        index != entry.page))
-            return fail(UI_ERR_CONTROL_MISSING, panelName + ": control " + entry.name + " is misplaced");
-        found.emplace_back(&entry, w);
-    }
-    // Every callback a form names must be the program's.
-    for (QWidget *w : top->findChildren<QWidget *>()) {
-        const QVariant name = w->property("callback");
-        if (!name.isValid())
-            continue;
-        if (LookUpCallback(name.toString()) == nullptr)
-            return fail(UI_ERR_CALLBACK, panelName + ": unknown callback " + name.toString().toStdString());
-        const bool named = std::any_of(found.begin(), found.end(),
-                                       [w](const auto &pair) { return pair.second == w; });
-        if (!named)  // a callback on a widget the program cannot address
-            return fail(UI_ERR_CALLBACK, panelName + ": callback " + name.toString().toStdString() +
-                                             " on " + w->objectName().toStdString() +
-                                             ", which is no control of the program");
-    }
-
-    PrepareWindow(top.get());
-
-    // Page handles of the tab controls, in page order.
-    for (auto &[entry, w] : found) {
-        auto *tabs = qobject_cast<QTabWidget *>(w);
-        if (tabs == nullptr)
-            continue;
-        for (int index = 0; index < tabs->count(); ++index) {
-            auto page = std::make_unique<Panel>();
-            page->handle = runtime.nextHandle++;
-            page->top = panel->handle;
-            page->widget = tabs->widget(index);
-            panel->pages[entry->id].push_back(page->handle);
-            pageByWidget[tabs->widget(index)] = page.get();
-            pages.push_back(std::move(page));
-        }
-    }
-    for (auto &[entry, w] : found) {
-        auto control = std::make_unique<Control>();
-        control->id = entry->id;
-        control->kind = ControlKind(entry->kind);
-        control->widget = w;
-        const QString labelName = w->property("labelWidget").toString();
-        if (!labelName.isEmpty())
-            control->label = top->findChild<QLabel *>(labelName);
-        if (control->label != nullptr)
-            control->label->setBuddy(w);  // assistive technology reads it as the control's label
-        control->callback = LookUpCallback(w->property("callback").toString());
-        Panel *owner = panel.get();
-        if (entry->place == PLACE_PAGE) {
-            auto [tabs, index] = EnclosingPage(w, top.get());
-            owner = pageByWidget.at(tabs->widget(index));
-        }
-        control->owner = owner->handle;
-        TakeInitialState(control.get(), language);
-        owner->controls[entry->id] = std::move(control);
-    }
-
-    AdoptAccessibleInterfaces(top.get());
-    top->installEventFilter(runtime.eventFilter);
-    const int handle = panel->handle;
-    runtime.panels[handle] = std::move(panel);
-    for (auto &page : pages)
-        runtime.panels[page->handle] = std::move(page);
-    for (auto &[h, p] : runtime.panels)
-        if (p->top == handle)
-            for (auto &[id, control] : p->controls) {
-                ConnectEvents(control.get());
-                if (control->kind == KIND_SELECTION)
-                    UpdateGroupTabStop(control.get());
-                else if (control->kind == KIND_NUMERIC)
-                    DescribeRange(control.get());
-            }
-    top.release()->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Make the records.
+    const int handle = MakePanelRecords(plan, resource, source, found, std::move(window));
     loadFailure.clear();
     return handle;
 }
@@ -511,6 +367,11 @@ const char *LoadPanelFailure(void) { return loadFailure.c_str(); }
 int DisplayPanel(int panel)
 {
     Panel *p = FindPanel(panel);
+    if (p == nullptr)
+        return UI_ERR_HANDLE;
+    if (!BuildShownParts(FindPanel(p->top)))
+        return UI_ERR_FORM;
+    p = FindPanel(panel);
     if (p == nullptr || p->widget.isNull())
         return UI_ERR_HANDLE;
     FlushDisplay();
@@ -527,8 +388,10 @@ int DisplayPanel(int panel)
 int HidePanel(int panel)
 {
     Panel *p = FindPanel(panel);
-    if (p == nullptr || p->widget.isNull())
+    if (p == nullptr)
         return UI_ERR_HANDLE;
+    if (p->widget.isNull())  // not built yet, so not shown either
+        return WindowUnbuilt(FindPanel(p->top)) ? 0 : int(UI_ERR_HANDLE);
     if (p->top == panel)
         RememberPlace(p);
     p->widget->hide();
@@ -554,15 +417,18 @@ int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int *pag
 {
     if (pageHandle == nullptr)
         return UI_ERR_ARGUMENT;
-    return WithControl(panel, tabControl, [&](Control *c) {
-        if (c->kind != KIND_TAB)
-            return int(UI_ERR_TYPE);
-        const auto &pages = FindPanel(FindPanel(panel)->top)->pages[tabControl];
-        if (pageIndex < 0 || pageIndex >= int(pages.size()))
-            return int(UI_ERR_ARGUMENT);
-        *pageHandle = pages[pageIndex];
-        return 0;
-    });
+    // The pages are records from the load on, whether built or not.
+    int error = 0;
+    Control *c = FindStartedControl(panel, tabControl, &error);
+    if (c == nullptr)
+        return error;
+    if (c->kind != KIND_TAB)
+        return UI_ERR_TYPE;
+    const auto &pages = FindPanel(FindPanel(panel)->top)->pages[tabControl];
+    if (pageIndex < 0 || pageIndex >= int(pages.size()))
+        return UI_ERR_ARGUMENT;
+    *pageHandle = pages[pageIndex];
+    return 0;
 }
 
 int GetActiveTabPage(int panel, int tabControl, int *pageIndex)
@@ -579,13 +445,20 @@ int GetActiveTabPage(int panel, int tabControl, int *pageIndex)
 
 QWidget *UiWidgetOf(int panel, int control)
 {
-    int error = 0;
-    Control *c = FindControl(panel, control, &error);
-    return c == nullptr ? nullptr : c->widget.data();
+    QWidget *widget = nullptr;
+    WithControl(panel, control, [&](Control *c) {
+        widget = c->widget.data();
+        return 0;
+    });
+    return widget;
 }
 
 QWidget *UiPanelWidget(int panel)
 {
     Panel *p = FindPanel(panel);
+    if (p == nullptr)
+        return nullptr;
+    BuildAllParts(FindPanel(p->top));
+    p = FindPanel(panel);
     return p == nullptr ? nullptr : p->widget.data();
 }

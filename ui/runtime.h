@@ -3,6 +3,7 @@
 // another.  Private to ui/: nothing outside the runtime includes it.
 #pragma once
 
+#include "ui/catalog.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -12,8 +13,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,23 @@ struct Control {
     QString ownToolTip;            // the form's tool tip, back when unmarked
     QPointer<QWidget> markFrame;   // the mark's frame while marked
     bool dirty = false;            // the screen lags behind the value
+    int part = -1;                 // the part of its top-level panel that holds it
+                                   // (Panel::parts); -1: built with the panel
+    const struct PanelPart *holder = nullptr;  // that part; null: built with the panel
+};
+
+// A part of a panel's form whose widgets are made only when they are
+// needed: the window's content, or the content of one tab page.  Until
+// then the part's controls have records (kind, callback, ring values) but
+// no widgets; what the program writes to them is held and written again,
+// in order, once they are built.
+struct PanelPart {
+    std::string form;              // a form of its own: the part's layout and widgets
+    QString page;                  // objectName of the page it fills; empty: the window
+    bool laidOut = false;          // a page's content with a layout, put in a scroll area
+    bool shownAtLoad = false;      // the page its tab control shows: built with the window
+    bool built = false;
+    std::vector<std::function<void()>> held;  // writes to its controls while unbuilt
 };
 
 // A loaded top-level panel or one page of its tab controls.
@@ -54,10 +74,18 @@ struct Panel {
     int top = 0;                   // handle of the top-level panel; itself for one
     QPointer<QWidget> widget;
     std::map<int, std::unique_ptr<Control>> controls;  // by control id
+    std::vector<Control *> controlById;  // the same, indexed by id: the lookup of every write
     std::map<int, std::vector<int>> pages;  // tab control id -> page handles
     bool closeQuits = false;
     int resource = 0;              // panel resource number; 0 for a page
     bool placed = false;           // given its place on the screen
+    int tabControl = 0, pageIndex = 0;  // a page: its tab control and place in it
+    // A top-level panel: its parts ([0] the window's content when that is a
+    // part of its own, then the pages'), and what builds them.
+    std::vector<PanelPart> parts;
+    std::shared_ptr<const Catalog> catalog;  // translates the parts' texts; null: none
+    QString language;              // the resource file's language, "zh_CN" or "en"
+    std::map<QString, QPointer<QWidget>> widgetsByName;  // every built widget, by objectName
 };
 
 struct Runtime {
@@ -66,6 +94,7 @@ struct Runtime {
     const CallbackEntry *callbacks = nullptr;
     int callbackCount = 0;
     std::map<int, std::unique_ptr<Panel>> panels;
+    std::vector<Panel *> panelByHandle;  // the same, indexed by handle (AddPanel, RemovePanel)
     int nextHandle = 1;
     int busy = 0;                  // callbacks and pop-ups running
     unsigned long operatorActions = 0;  // see OperatorActionCount
@@ -75,32 +104,114 @@ struct Runtime {
     std::map<int, QRect> places;   // resource -> the last place of its window
     bool quitRequested = false;
     int quitResult = 0;
+    std::map<const QObject *, std::pair<int, int>> controlByWidget;  // widget -> (owner, id)
+    bool partsPending = false;     // some panel has a part not built yet
+    bool partsScheduled = false;   // a turn of the event loop will build the next part
 };
 
 extern Runtime runtime;
 
 // ui.cpp
 Panel *FindPanel(int handle);
+// Keep the panels and their controls, and the indexes of them.
+void AddPanel(std::unique_ptr<Panel> panel);
+void RemovePanel(int handle);
+void AddControl(Panel *owner, std::unique_ptr<Control> control);
+void RemoveControl(Panel *owner, int id);
 // The control, or nullptr with *error set to UI_ERR_HANDLE or UI_ERR_CONTROL.
+// Its widgets may not be built yet (Unbuilt).
 Control *FindControl(int panel, int control, int *error);
-// The control (owner, id) if it still exists: a callback may discard the
-// panel whose control raised it, and the next event of the same action
-// must then find nothing rather than a freed record.
+// The control (owner, id) if it still exists and is built: a callback may
+// discard the panel whose control raised it, and the next event of the
+// same action must then find nothing rather than a freed record.
 Control *Live(int owner, int id);
 
-// Runs `fn` on the control, or returns the error that finding it gave.
+// parts.cpp
+// True while the part holding the control is not built.
+bool Unbuilt(const Control *c);
+// True while the window of the top-level panel `top` is not built.
+bool WindowUnbuilt(const Panel *top);
+// Builds the parts the control needs (the window's content first); false
+// when that failed, and the control is then gone.
+bool BuildPartsOf(Control *c);
+// Builds every part of the top-level panel `top`; false when one failed.
+bool BuildAllParts(Panel *top);
+// Builds the window's content and the pages shown with it.
+bool BuildShownParts(Panel *top);
+// Keeps `write` to run again once the control's part is built.
+void HoldWrite(Control *c, std::function<void()> write);
+// Builds the content of the tab page `page`, if it is a part not built yet,
+// when the page is shown.
+void WatchPageShown(QWidget *page);
+// A window was painted: after the first, the parts still unbuilt follow,
+// one a turn of the event loop.
+void WindowPainted();
+
+// The control, or nullptr with *error set (UI_ERR_NOT_STARTED before the
+// runtime is, or as FindControl sets it).
+inline Control *FindStartedControl(int panel, int control, int *error)
+{
+    if (runtime.application == nullptr) {
+        *error = UI_ERR_NOT_STARTED;
+        return nullptr;
+    }
+    return FindControl(panel, control, error);
+}
+
+// Runs `fn` on the control, built, or returns the error that finding or
+// building it gave.  For what reads a control or needs its widget.
 template <typename Fn>
 int WithControl(int panel, int control, Fn fn)
 {
-    if (runtime.application == nullptr)
-        return UI_ERR_NOT_STARTED;
     int error = 0;
-    Control *c = FindControl(panel, control, &error);
-    return c == nullptr ? error : fn(c);
+    Control *c = FindStartedControl(panel, control, &error);
+    if (c == nullptr)
+        return error;
+    if (Unbuilt(c) && !BuildPartsOf(c))
+        return UI_ERR_CONTROL;
+    return fn(c);
 }
+
+// For what writes a control: `check` gives the result from the record
+// alone (its kind, a ring's values; 0 when the write is taken).  A taken
+// write to a control whose part is not built is held: `again()` gives the
+// call that makes it once the part is.  Otherwise `apply` makes it.
+template <typename Check, typename Apply, typename Again>
+int WriteControl(int panel, int control, Check check, Apply apply, Again again)
+{
+    int error = 0;
+    Control *c = FindStartedControl(panel, control, &error);
+    if (c == nullptr)
+        return error;
+    if (const int refused = check(c); refused != 0)
+        return refused;
+    if (Unbuilt(c)) {
+        HoldWrite(c, again());
+        return 0;
+    }
+    return apply(c);
+}
+
+// Builds the widgets of `form` (a Designer form) with `catalog`
+// translating its texts, in the panels' face for `language`; `parent` null
+// makes a window.  Null when the form cannot be built.
+QWidget *BuildForm(const std::string &form, const std::shared_ptr<const Catalog> &catalog,
+                   const QString &language, QWidget *parent);
+// The values of a ring's items from the form: `values` (a text such as
+// "1,2"), an item without one having its place plus one.
+std::vector<int> RingValues(const QString &values, int count);
+// `window`, built at load, becomes the window of `top`; the controls built
+// with it take their widgets.
+void TakeWindow(Panel *top, QWidget *window);
+// Builds the widgets of `part` of panel `top` from its form; the records,
+// events and states of its controls follow, then what was held for them.
+// False when the form cannot be built, and its controls are then gone.
+bool BuildPart(Panel *top, size_t part);
 
 // loading.cpp
 void DestroyPanelRecords(int top);
+// The kind of control a widget is, 0 for none.
+int KindOf(QWidget *w);
 
 // values.cpp
 void ShowValue(Control *c);       // puts the value on the widget, no event
@@ -113,8 +224,12 @@ float Coerced(const Control &c, double value);
 
 // window.cpp
 // Scroll areas around the tab pages and the layouts the form names in
-// `scrolledLayouts`, at load.
-void PrepareWindow(QWidget *top);
+// `scrolledLayouts`, once the window's content is built.  A page named in
+// `laterPages` gets its scroll area with nothing in it yet.
+void PrepareWindow(QWidget *top, const std::vector<QString> &laterPages = {});
+// After a page's content was built into it: its controls take the places in
+// the order of Tab stops that they have when built with the window.
+void TakeTabOrderPlace(QWidget *content, const QWidgetList &built);
 // Before the first show: size and place inside the screen's free area, as
 // the last window of the same resource had them if there was one.
 void PlaceOnScreen(Panel *panel);

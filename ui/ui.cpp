@@ -34,8 +34,40 @@ Runtime runtime;
 
 Panel *FindPanel(int handle)
 {
-    auto it = runtime.panels.find(handle);
-    return it == runtime.panels.end() ? nullptr : it->second.get();
+    return handle > 0 && size_t(handle) < runtime.panelByHandle.size() ? runtime.panelByHandle[size_t(handle)]
+                                                                         : nullptr;
+}
+
+void AddPanel(std::unique_ptr<Panel> panel)
+{
+    const size_t handle = size_t(panel->handle);
+    if (handle >= runtime.panelByHandle.size())
+        runtime.panelByHandle.resize(handle + 1, nullptr);
+    runtime.panelByHandle[handle] = panel.get();
+    runtime.panels[panel->handle] = std::move(panel);
+}
+
+void RemovePanel(int handle)
+{
+    if (handle > 0 && size_t(handle) < runtime.panelByHandle.size())
+        runtime.panelByHandle[size_t(handle)] = nullptr;
+    runtime.panels.erase(handle);
+}
+
+void AddControl(Panel *owner, std::unique_ptr<Control> control)
+{
+    const size_t id = size_t(control->id);
+    if (id >= owner->controlById.size())
+        owner->controlById.resize(id + 1, nullptr);
+    owner->controlById[id] = control.get();
+    owner->controls[control->id] = std::move(control);
+}
+
+void RemoveControl(Panel *owner, int id)
+{
+    if (id >= 0 && size_t(id) < owner->controlById.size())
+        owner->controlById[size_t(id)] = nullptr;
+    owner->controls.erase(id);
 }
 
 Control *FindControl(int panel, int control, int *error)
@@ -45,21 +77,21 @@ Control *FindControl(int panel, int control, int *error)
         *error = UI_ERR_HANDLE;
         return nullptr;
     }
-    auto it = p->controls.find(control);
-    if (it == p->controls.end() || it->second->widget.isNull()) {
+    Control *c = control >= 0 && size_t(control) < p->controlById.size() ? p->controlById[size_t(control)] : nullptr;
+    // A control without its widget is one whose part is still to be built,
+    // or one whose widget is gone.
+    if (c == nullptr || (c->widget.isNull() && !Unbuilt(c))) {
         *error = UI_ERR_CONTROL;
         return nullptr;
     }
-    return it->second.get();
+    return c;
 }
 
-// The control (owner, id) if it still exists: a callback may discard the
-// panel whose control raised it, and the next event of the same action
-// must then find nothing rather than a freed record.
 Control *Live(int owner, int id)
 {
     int error = 0;
-    return FindControl(owner, id, &error);
+    Control *c = FindControl(owner, id, &error);
+    return c != nullptr && !Unbuilt(c) ? c : nullptr;
 }
 
 }  // namespace ui_runtime

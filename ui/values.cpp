@@ -15,8 +15,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace ui_runtime;
 
@@ -223,89 +226,135 @@ int GetCtrlVal(int panel, int control, char *text, size_t size)
     });
 }
 
+namespace {
+
+// Whether a write of `value` to `c` (as SetCtrlVal with an int) is taken.
+int CheckInt(const Control *c, int value)
+{
+    if (c->kind == KIND_NUMERIC || c->kind == KIND_REAL_DISPLAY)
+        return 0;
+    if (!HoldsInt(c->kind))
+        return UI_ERR_TYPE;
+    if (c->kind == KIND_RING &&
+        std::find(c->ringValues.begin(), c->ringValues.end(), value) == c->ringValues.end())
+        return UI_ERR_ARGUMENT;
+    return 0;
+}
+
+// Whether a write of `value` to `c` (as SetCtrlVal with a double) is taken.
+int CheckDouble(const Control *c, double value)
+{
+    if (c->kind == KIND_NUMERIC || c->kind == KIND_REAL_DISPLAY)
+        return 0;
+    if (HoldsInt(c->kind) && c->kind != KIND_RING && std::isfinite(value) && std::fabs(value) < 2147483647.0)
+        return 0;
+    return UI_ERR_TYPE;
+}
+
+// Whether SetCtrlAttribute with an int or a double suits `c`.
+int CheckAttribute(const Control *c, int attribute, double value)
+{
+    switch (attribute) {
+    case ATTR_VISIBLE:
+    case ATTR_DIMMED:
+        return std::isfinite(value) ? 0 : int(UI_ERR_ARGUMENT);
+    case ATTR_ENABLED:
+        if (!std::isfinite(value))
+            return UI_ERR_ARGUMENT;
+        return c->kind == KIND_TIMER ? 0 : int(UI_ERR_TYPE);
+    case ATTR_MAX_VALUE:
+    case ATTR_MIN_VALUE:
+        if (c->kind != KIND_NUMERIC)
+            return UI_ERR_TYPE;
+        return std::isnan(value) ? int(UI_ERR_ARGUMENT) : 0;
+    default:
+        return std::isfinite(value) ? int(UI_ERR_TYPE) : int(UI_ERR_ARGUMENT);
+    }
+}
+
+}  // namespace
+
 int SetCtrlVal(int panel, int control, int value)
 {
-    return WithControl(panel, control, [&](Control *c) {
-        if (c->kind == KIND_NUMERIC || c->kind == KIND_REAL_DISPLAY)
-            return SetCtrlVal(panel, control, double(value));
-        if (!HoldsInt(c->kind))
-            return int(UI_ERR_TYPE);
-        if (c->kind == KIND_RING &&
-            std::find(c->ringValues.begin(), c->ringValues.end(), value) == c->ringValues.end())
-            return int(UI_ERR_ARGUMENT);
-        if (c->kind == KIND_SWITCH || c->kind == KIND_SELECTION || c->kind == KIND_CHECKBOX ||
-            c->kind == KIND_LED)
-            value = value != 0 ? 1 : 0;
-        if (c->intValue != value) {
-            c->intValue = value;
-            MarkDirty(c);
-        }
-        return 0;
-    });
+    return WriteControl(
+        panel, control, [&](Control *c) { return CheckInt(c, value); },
+        [&](Control *c) {
+            if (c->kind == KIND_NUMERIC || c->kind == KIND_REAL_DISPLAY)
+                return SetCtrlVal(panel, control, double(value));
+            int shown = value;
+            if (c->kind == KIND_SWITCH || c->kind == KIND_SELECTION || c->kind == KIND_CHECKBOX ||
+                c->kind == KIND_LED)
+                shown = value != 0 ? 1 : 0;
+            if (c->intValue != shown) {
+                c->intValue = shown;
+                MarkDirty(c);
+            }
+            return 0;
+        },
+        [=] { return std::function<void()>([=] { SetCtrlVal(panel, control, value); }); });
 }
 
 int SetCtrlVal(int panel, int control, double value)
 {
-    return WithControl(panel, control, [&](Control *c) {
-        if (c->kind == KIND_NUMERIC) {
-            const float single = Coerced(*c, value);
-            if (std::memcmp(&single, &c->numericValue, sizeof single) != 0) {
-                c->numericValue = single;
-                MarkDirty(c);
+    return WriteControl(
+        panel, control, [&](Control *c) { return CheckDouble(c, value); },
+        [&](Control *c) {
+            if (c->kind == KIND_NUMERIC) {
+                const float single = Coerced(*c, value);
+                if (std::memcmp(&single, &c->numericValue, sizeof single) != 0) {
+                    c->numericValue = single;
+                    MarkDirty(c);
+                }
+                return 0;
             }
-            return 0;
-        }
-        if (c->kind == KIND_REAL_DISPLAY) {
-            if (std::memcmp(&value, &c->realValue, sizeof value) != 0) {
-                c->realValue = value;
-                MarkDirty(c);
+            if (c->kind == KIND_REAL_DISPLAY) {
+                if (std::memcmp(&value, &c->realValue, sizeof value) != 0) {
+                    c->realValue = value;
+                    MarkDirty(c);
+                }
+                return 0;
             }
-            return 0;
-        }
-        if (HoldsInt(c->kind) && c->kind != KIND_RING && std::isfinite(value) &&
-            std::fabs(value) < 2147483647.0)
             return SetCtrlVal(panel, control, int(value));
-        return int(UI_ERR_TYPE);
-    });
+        },
+        [=] { return std::function<void()>([=] { SetCtrlVal(panel, control, value); }); });
 }
 
 int SetCtrlVal(int panel, int control, const char *text)
 {
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
-    return WithControl(panel, control, [&](Control *c) {
-        if (c->kind != KIND_TEXT_DISPLAY && c->kind != KIND_CHART)
-            return int(UI_ERR_TYPE);
-        const QString value = QString::fromUtf8(text);
-        if (c->text != value) {
-            c->text = value;
-            MarkDirty(c);
-        }
-        return 0;
-    });
+    return WriteControl(
+        panel, control,
+        [&](Control *c) { return c->kind == KIND_TEXT_DISPLAY || c->kind == KIND_CHART ? 0 : int(UI_ERR_TYPE); },
+        [&](Control *c) {
+            const QString value = QString::fromUtf8(text);
+            if (c->text != value) {
+                c->text = value;
+                MarkDirty(c);
+            }
+            return 0;
+        },
+        [&] {
+            return std::function<void()>(
+                [panel, control, copy = std::string(text)] { SetCtrlVal(panel, control, copy.c_str()); });
+        });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value)
 {
-    return WithControl(panel, control, [&](Control *c) {
-        const bool on = value != 0;
-        switch (attribute) {
-        case ATTR_VISIBLE:
-            if (c->visible != on) {
+    if (attribute == ATTR_MAX_VALUE || attribute == ATTR_MIN_VALUE)
+        return SetCtrlAttribute(panel, control, attribute, double(value));
+    return WriteControl(
+        panel, control, [&](Control *c) { return CheckAttribute(c, attribute, value); },
+        [&](Control *c) {
+            const bool on = value != 0;
+            if (attribute == ATTR_VISIBLE && c->visible != on) {
                 c->visible = on;
                 ApplyVisible(c);
-            }
-            return 0;
-        case ATTR_DIMMED:
-            if (c->dimmed != on) {
+            } else if (attribute == ATTR_DIMMED && c->dimmed != on) {
                 c->dimmed = on;
                 ApplyDimmed(c);
-            }
-            return 0;
-        case ATTR_ENABLED:
-            if (c->kind != KIND_TIMER)
-                return int(UI_ERR_TYPE);
-            if (c->timerEnabled != on) {
+            } else if (attribute == ATTR_ENABLED && c->timerEnabled != on) {
                 c->timerEnabled = on;
                 QTimer *timer = static_cast<TimerCtrl *>(c->widget.data())->timer();
                 if (on)
@@ -314,75 +363,76 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
                     timer->stop();
             }
             return 0;
-        case ATTR_MAX_VALUE:
-        case ATTR_MIN_VALUE:
-            return SetCtrlAttribute(panel, control, attribute, double(value));
-        default:
-            return int(UI_ERR_TYPE);
-        }
-    });
+        },
+        [=] { return std::function<void()>([=] { SetCtrlAttribute(panel, control, attribute, value); }); });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value)
 {
-    return WithControl(panel, control, [&](Control *c) {
-        if (attribute != ATTR_MAX_VALUE && attribute != ATTR_MIN_VALUE) {
-            if (!std::isfinite(value))
-                return int(UI_ERR_ARGUMENT);
-            return SetCtrlAttribute(panel, control, attribute, int(value));
+    if (attribute != ATTR_MAX_VALUE && attribute != ATTR_MIN_VALUE) {
+        if (runtime.application != nullptr && !std::isfinite(value)) {
+            int error = 0;
+            return FindControl(panel, control, &error) == nullptr ? error : int(UI_ERR_ARGUMENT);
         }
-        if (c->kind != KIND_NUMERIC)
-            return int(UI_ERR_TYPE);
-        if (std::isnan(value))
-            return int(UI_ERR_ARGUMENT);
-        auto *spin = static_cast<QDoubleSpinBox *>(c->widget.data());
-        const QSignalBlocker blocker(spin);
-        // A limit past the other one moves that one along, as the spin box does.
-        if (attribute == ATTR_MAX_VALUE) {
-            c->maximum = value;
-            c->minimum = std::min(c->minimum, value);
-        } else {
-            c->minimum = value;
-            c->maximum = std::max(c->maximum, value);
-        }
-        spin->setRange(c->minimum, c->maximum);
-        c->numericValue = Coerced(*c, double(c->numericValue));
-        ShowValue(c);
-        DescribeRange(c);
-        return 0;
-    });
+        return SetCtrlAttribute(panel, control, attribute, int(value));
+    }
+    return WriteControl(
+        panel, control, [&](Control *c) { return CheckAttribute(c, attribute, value); },
+        [&](Control *c) {
+            auto *spin = static_cast<QDoubleSpinBox *>(c->widget.data());
+            const QSignalBlocker blocker(spin);
+            // A limit past the other one moves that one along, as the spin box does.
+            if (attribute == ATTR_MAX_VALUE) {
+                c->maximum = value;
+                c->minimum = std::min(c->minimum, value);
+            } else {
+                c->minimum = value;
+                c->maximum = std::max(c->maximum, value);
+            }
+            spin->setRange(c->minimum, c->maximum);
+            c->numericValue = Coerced(*c, double(c->numericValue));
+            ShowValue(c);
+            DescribeRange(c);
+            return 0;
+        },
+        [=] { return std::function<void()>([=] { SetCtrlAttribute(panel, control, attribute, value); }); });
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, const char *text)
 {
     if (text == nullptr)
         return UI_ERR_ARGUMENT;
-    return WithControl(panel, control, [&](Control *c) {
-        if (attribute == ATTR_MARK_TEXT) {
-            SetMark(c, QString::fromUtf8(text));
-            return 0;
-        }
-        if (attribute == ATTR_TOOLTIP_TEXT) {
-            // A mark keeps its tool tip; the control's own comes back after it.
+    return WriteControl(
+        panel, control,
+        [&](Control *) {
+            return attribute == ATTR_MARK_TEXT || attribute == ATTR_TOOLTIP_TEXT || attribute == ATTR_LABEL_TEXT
+                       ? 0
+                       : int(UI_ERR_TYPE);
+        },
+        [&](Control *c) {
             const QString value = QString::fromUtf8(text);
-            if (!c->markText.isEmpty())
-                c->ownToolTip = value;
-            else if (c->widget->toolTip() != value)
-                c->widget->setToolTip(value);
+            if (attribute == ATTR_MARK_TEXT) {
+                SetMark(c, value);
+            } else if (attribute == ATTR_TOOLTIP_TEXT) {
+                // A mark keeps its tool tip; the control's own comes back after it.
+                if (!c->markText.isEmpty())
+                    c->ownToolTip = value;
+                else if (c->widget->toolTip() != value)
+                    c->widget->setToolTip(value);
+            } else if (c->labelText != value) {
+                c->labelText = value;
+                if (c->label != nullptr)
+                    c->label->setText(value);
+                else if (auto *button = qobject_cast<QAbstractButton *>(c->widget.data()))
+                    button->setText(value);
+            }
             return 0;
-        }
-        if (attribute != ATTR_LABEL_TEXT)
-            return int(UI_ERR_TYPE);
-        const QString value = QString::fromUtf8(text);
-        if (c->labelText != value) {
-            c->labelText = value;
-            if (c->label != nullptr)
-                c->label->setText(value);
-            else if (auto *button = qobject_cast<QAbstractButton *>(c->widget.data()))
-                button->setText(value);
-        }
-        return 0;
-    });
+        },
+        [&] {
+            return std::function<void()>([panel, control, attribute, copy = std::string(text)] {
+                SetCtrlAttribute(panel, control, attribute, copy.c_str());
+            });
+        });
 }
 
 int GetCtrlAttribute(int panel, int control, int attribute, int *value)
@@ -450,12 +500,20 @@ int SetAirframeLayout(int panel, int control, const int pitch[8], const int roll
 {
     if (pitch == nullptr || roll == nullptr || yaw == nullptr)
         return UI_ERR_ARGUMENT;
-    return WithControl(panel, control, [&](Control *c) {
-        if (c->kind != KIND_AIRFRAME)
-            return int(UI_ERR_TYPE);
-        static_cast<AirframeView *>(c->widget.data())->setMixer(pitch, roll, yaw);
-        return 0;
-    });
+    return WriteControl(
+        panel, control, [](Control *c) { return c->kind == KIND_AIRFRAME ? 0 : int(UI_ERR_TYPE); },
+        [&](Control *c) {
+            static_cast<AirframeView *>(c->widget.data())->setMixer(pitch, roll, yaw);
+            return 0;
+        },
+        [&] {
+            std::array<int, 24> mix{};
+            std::copy(pitch, pitch + 8, mix.begin());
+            std::copy(roll, roll + 8, mix.begin() + 8);
+            std::copy(yaw, yaw + 8, mix.begin() + 16);
+            return std::function<void()>(
+                [panel, control, mix] { SetAirframeLayout(panel, control, &mix[0], &mix[8], &mix[16]); });
+        });
 }
 
 namespace {

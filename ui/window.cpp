@@ -46,15 +46,17 @@ QScrollArea *NewScrollArea(QLayout *layout, const QString &name)
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turned it on; the page paints as before
     scroll->viewport()->setAutoFillBackground(false);
-    content->setLayout(layout);
+    if (layout != nullptr)
+        content->setLayout(layout);
     return scroll;
 }
 
-// Puts the content of a tab page into a scroll area that fills the page.
-void ScrollPage(QWidget *page)
+// Puts the content of a tab page into a scroll area that fills the page;
+// with `later`, a page whose content comes later gets its empty area.
+void ScrollPage(QWidget *page, bool later)
 {
     QLayout *layout = page->layout();
-    if (layout == nullptr)
+    if (layout == nullptr && !later)
         return;
     QScrollArea *scroll = NewScrollArea(layout, page->objectName());
     auto *pageLayout = new QVBoxLayout(page);
@@ -113,11 +115,14 @@ QString Property(QWidget *w, const char *name)
 
 }  // namespace
 
-void PrepareWindow(QWidget *top)
+void PrepareWindow(QWidget *top, const std::vector<QString> &laterPages)
 {
     for (QTabWidget *tabs : top->findChildren<QTabWidget *>())
-        for (int index = 0; index < tabs->count(); ++index)
-            ScrollPage(tabs->widget(index));
+        for (int index = 0; index < tabs->count(); ++index) {
+            QWidget *page = tabs->widget(index);
+            ScrollPage(page, std::find(laterPages.begin(), laterPages.end(), page->objectName()) !=
+                                 laterPages.end());
+        }
     const QStringList scrolled =
         top->property("scrolledLayouts").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &name : scrolled)
@@ -132,6 +137,23 @@ void PrepareWindow(QWidget *top)
         windowLayout->setContentsMargins(0, 0, 0, 0);
         windowLayout->addWidget(scroll);
     }
+}
+
+void TakeTabOrderPlace(QWidget *content, const QWidgetList &built)
+{
+    // New widgets join the window's order of Tab stops at its end; those of
+    // a page belong where the page's content lies, after the nearest widget
+    // before it that takes the focus (the tab bar, at least, does).
+    QWidget *before = content->previousInFocusChain();
+    while (before != content->window() && (before->focusPolicy() == Qt::NoFocus || built.contains(before)))
+        before = before->previousInFocusChain();
+    if (before == content->window())
+        return;
+    for (QWidget *w : built)
+        if (w->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(before, w);
+            before = w;
+        }
 }
 
 void PlaceOnScreen(Panel *panel)
