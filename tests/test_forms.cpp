@@ -132,6 +132,12 @@ TEST(FormScan, JudgesWhatTheFormLoaderTakesWhenBuiltLater)
         {"<layout class=\"QVBoxLayout\" name=\"l\"><property name=\"spacing\"><number><b/></number></property>"
          "</layout>",
          false},
+        // A class the form loader may not make: built at load, where its
+        // refusal ends the load, not later with the page left empty.
+        {"<layout class=\"QHBoxLayouQPaintDevict\" name=\"l\"/>", false},
+        {"<layout class=\"QVBoxLayout\" name=\"l\"><item><widget class=\"QNoSuchWidget\" name=\"x\"/></item>"
+         "</layout>",
+         false},
     };
     for (const auto &c : cases) {
         FormScan scan;

@@ -507,6 +507,11 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
         // a page the form loader cannot read, though it is built only later
         {Variant("unreadablepage.u", 1, "name=\"basicLayout\">", "name=\"basicLayout\"><bogus/>"), 1,
          UI_ERR_FORM, "panel 1: the form cannot be built"},
+        // a layout of a class the form loader lacks: it leaves out, with a
+        // warning only, the close button the layout holds
+        {Variant("unknownlayout.u", 3, "class=\"QHBoxLayout\" name=\"closeLayout\"",
+                 "class=\"QHBoxLayouQPaintDevict\" name=\"closeLayout\""), 3,
+         UI_ERR_CONTROL_MISSING, "panel 3: control AIRFRAME_CLOSE_2 cannot be built"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LoadPanel(0, c.file.c_str(), c.resource), c.expected) << c.file;

@@ -383,6 +383,23 @@ struct PlainKind {
     std::vector<std::string_view> children;    // allowed children; none: text only
     std::vector<std::string_view> attributes;  // allowed attributes
     bool one;                 // holds exactly one child: a property's value, a cell's content
+    std::vector<std::string_view> classes = {};  // the values its `class` may
+                                                 // take; none: any
+};
+
+// The classes of widget and layout that the form loader is sure to make: a
+// part built later must build as the reading promised, so a part with any
+// other class (one the loader might refuse) is no plain part and is built
+// at load, where a refusal still ends the load.
+const std::vector<std::string_view> PLAIN_WIDGET_CLASSES = {
+    "QWidget", "QFrame", "QGroupBox", "QTabWidget", "QScrollArea", "QStackedWidget", "QSplitter",
+    "QLabel", "QPushButton", "QToolButton", "QRadioButton", "QCheckBox", "QComboBox", "QSpinBox",
+    "QDoubleSpinBox", "QLineEdit", "QPlainTextEdit", "QTextEdit", "QProgressBar", "QSlider",
+    "QListView", "QTreeView", "QTableView", "QListWidget", "QTreeWidget", "QTableWidget",
+    "QDialogButtonBox", "OnOffSwitch", "Led", "TimerCtrl", "AirframeView", "StripChart",
+};
+const std::vector<std::string_view> PLAIN_LAYOUT_CLASSES = {
+    "QHBoxLayout", "QVBoxLayout", "QGridLayout", "QFormLayout",
 };
 
 // The plain kinds.  A row names the children an element of that name may
@@ -401,9 +418,11 @@ const std::vector<PlainKind> &PlainKinds()
             {"header", "customwidget", {}, {"location"}, false},
             {"resources", "ui", {}, {}, false},
             {"connections", "ui", {}, {}, false},
-            {"widget", "", {"property", "attribute", "layout", "widget", "item"}, {"class", "name", "native"}, false},
+            {"widget", "", {"property", "attribute", "layout", "widget", "item"}, {"class", "name", "native"}, false,
+             PLAIN_WIDGET_CLASSES},
             {"layout", "", {"property", "item"},
-             {"class", "name", "stretch", "rowstretch", "columnstretch", "rowminimumheight", "columnminimumwidth"}, false},
+             {"class", "name", "stretch", "rowstretch", "columnstretch", "rowminimumheight", "columnminimumwidth"}, false,
+             PLAIN_LAYOUT_CLASSES},
             {"item", "layout", {"widget", "layout", "spacer"}, {"row", "column", "rowspan", "colspan", "alignment"}, true},
             {"item", "widget", {"property", "item"}, {"row", "column"}, false},
             {"spacer", "", {"property"}, {"name"}, false},
@@ -619,7 +638,9 @@ std::vector<char> PlainParts(const FormScan &scan)
             continue;
         bool ok = true;
         for (const auto &attribute : element.attributes)
-            ok = ok && Has(kind->attributes, attribute.first);
+            ok = ok && Has(kind->attributes, attribute.first) &&
+                 (attribute.first != "class" || kind->classes.empty() ||
+                  Has(kind->classes, attribute.second));
         if (kind->children.empty()) {
             plain[i] = ok && element.firstChild < 0 &&
                        (kind->name != "resources" && kind->name != "connections" ? true : IsBlank(element.text));

@@ -16,6 +16,7 @@
 #include "ui/chart.h"
 #include "ui/widgets.h"
 
+#include <QHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -351,10 +352,25 @@ int LoadPanel(int parent, const char *fileName, int resource)
             return fail(UI_ERR_FORM, panelName + "the form cannot be built");
     }
 
-    // Check against the control table.
+    // Check against the control table: the form as read, and what the form
+    // loader made of the part built now (it leaves out, with a warning
+    // only, what it cannot make, such as a layout of a class it lacks).
     std::vector<std::pair<const ControlEntry *, int>> found;
     if (std::string problem; const int error = CheckAgainstControlTable(plan, resource, &found, &problem))
         return fail(error, panelName + problem);
+    if (window) {
+        QHash<QString, QWidget *> made;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            made.insert(w->objectName(), w);
+        for (const auto &[entry, element] : found) {
+            if (plan.partOf[size_t(element)] >= 0)
+                continue;  // built later, from a part the reading judged plain
+            QWidget *w = made.value(QString::fromLatin1(entry->name));
+            if (w == nullptr || KindOf(w) != entry->kind)
+                return fail(UI_ERR_CONTROL_MISSING,
+                            panelName + "control " + entry->name + " cannot be built");
+        }
+    }
 
     // Make the records.
     const int handle = MakePanelRecords(plan, resource, source, found, std::move(window));
