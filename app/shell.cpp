@@ -3,6 +3,7 @@
 
 #include "app/callbacks.h"
 #include "link/connect.h"
+#include "link/reader.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ int ProgramMain(int argc, char *argv[])
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));
     RunUserInterface();
+    LinkEndThreads();  // the reader and the watch end; the device stays open
     DiscardPanel(MAIN_PANEL);
     return 0;
 }
