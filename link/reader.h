@@ -16,7 +16,7 @@
 enum {
     READER_CAPACITY = 65536,       // reports the buffer holds: over a minute
                                    // at 1000 frames a second
-    READER_READ_TIMEOUT_MS = 5,    // each read waits at most this long, so a
+    READER_READ_TIMEOUT_MS = 10,   // each read waits at most this long, so a
                                    // stop takes effect within it and a write
                                    // waits for the lock no longer
     READER_REPORT_SIZE = 65,       // bytes asked for per read
