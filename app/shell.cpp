@@ -4,6 +4,7 @@
 #include "app/callbacks.h"
 #include "files/history.h"
 #include "link/connect.h"
+#include "link/reader.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -27,6 +28,7 @@ int ProgramMain(int argc, char *argv[])
         HidePanel(AirframePanel(n));
     CallAfterFirstPaint(MAIN_PANEL, StartHistory);  // start-up never waits for the disk
     RunUserInterface();
+    LinkEndThreads();  // the reader and the watch end; the device stays open
     DiscardPanel(MAIN_PANEL);
     return 0;
 }

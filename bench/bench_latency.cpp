@@ -12,10 +12,14 @@
 //   posted event      the same thread posts a call to the UI thread; timed
 //                     from posting to the call running.  EVENTS per row
 //                     (300 by default), 3 to 8 ms apart.
-// Prints median, 95th percentile and maximum in milliseconds.
+// Prints median, 95th percentile and maximum in milliseconds, and the
+// frames lost during the row: at the host's input buffer (63 reports) and
+// in the reader's buffer.  The device is read as the programs read it, by
+// the link's reader (LinkUseReader).
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "bench/support.h"
+#include "link/reader.h"
 #include "link/receive.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
@@ -137,6 +141,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     SetCallbackTable(CallbackTable, CallbackTableSize);
+    LinkUseReader(1);
     if (!BenchShowMainWindow(argv))
         return 1;
 
@@ -166,6 +171,7 @@ int main(int argc, char *argv[])
         SimSetStreamRate(rate);
         BenchSetConnected(true);
         UiTestRunFor(500);
+        const uint64_t lostBefore = SimStreamCount().framesLost;
         std::vector<double> clickMs, eventMs;
         std::atomic<bool> done{false};
         std::thread input([&] {
@@ -174,14 +180,14 @@ int main(int argc, char *argv[])
         });
         UiTestRunUntil([&] { return done.load(); }, 600000);
         input.join();
-        const uint64_t lost = SimStreamCount().framesLost;
+        const uint64_t lost = SimStreamCount().framesLost - lostBefore + ReaderDropped();
         BenchSetConnected(false);
         char label[32];
         std::snprintf(label, sizeof label, rate == 0 ? "silent" : "%d frames/s", rate);
         const Stats c = Summarise(clickMs), e = Summarise(eventMs);
         std::printf("%-14s %-16s %6zu %8.2f %8.2f %8.2f\n", label, "click -> repaint", c.count, c.median,
                     c.p95, c.max);
-        std::printf("%-14s %-16s %6zu %8.2f %8.2f %8.2f   (frames lost so far: %llu)\n", label,
+        std::printf("%-14s %-16s %6zu %8.2f %8.2f %8.2f   (frames lost in the row: %llu)\n", label,
                     "posted event", e.count, e.median, e.p95, e.max, (unsigned long long)lost);
     }
     qApp->removeEventFilter(&watch);

@@ -9,10 +9,13 @@
 // wait in the pending slot for the next SEND_TIMER tick (every 100 ms).
 // Prints how many were answered and the time from the press to the message
 // (median, 95th percentile, maximum, milliseconds), and the real-time
-// frames lost meanwhile.  Runs offscreen when no display is set.
+// frames lost meanwhile (at the host's input buffer and in the reader's).
+// The device is read as the programs read it, by the link's reader.  Runs
+// offscreen when no display is set.
 #include "app/callbacks.h"
 #include "app/shell.h"
 #include "bench/support.h"
+#include "link/reader.h"
 #include "sim/sim.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -64,6 +67,7 @@ int main(int argc, char *argv[])
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SetCallbackTable(CallbackTable, CallbackTableSize);
+    LinkUseReader(1);
     if (!BenchShowMainWindow(argv))  // pop-ups are recorded and return at once
         return 1;
     SimUseDemo();
@@ -83,7 +87,7 @@ int main(int argc, char *argv[])
                 Ask(READ_BUTTON, "Read Successful！", &reads);
                 Ask(WRITE_BUTTON, "Write Successful！", &writes);
             }
-            const uint64_t lost = SimStreamCount().framesLost - lostBefore;
+            const uint64_t lost = SimStreamCount().framesLost - lostBefore + ReaderDropped();
             BenchSetConnected(false);
             const char *pageName = page == BASIC_PAGE_INDEX ? "basic" : "monitor";
             for (const auto &[kind, r] : {std::pair{"read", &reads}, std::pair{"write", &writes}})

@@ -4,23 +4,16 @@
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/sensor.h"
+#include "link/device.h"
 #include "link/pending.h"
+#include "link/reader.h"
 #include "link/state.h"
+#include "link/watch.h"
 #include "monitor/livetimer.h"
 #include "monitor/realtime.h"
 #include "params/controller.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
-
-// True when hidapi lists an attached controller: an open that fails then
-// means the device node refuses this user.
-static bool ControllerIsListed()
-{
-    hid_device_info *devices = hid_enumerate(CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID);
-    const bool listed = devices != nullptr;
-    hid_free_enumeration(devices);
-    return listed;
-}
 
 int ComConfig(int panel, int control, int event, void *, int, int)
 {
@@ -29,34 +22,48 @@ int ComConfig(int panel, int control, int event, void *, int, int)
     int on = 0;
     GetCtrlVal(panel, control, &on);
     if (on == 1) {
-        handle = hid_open(CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID, nullptr);
-        if (handle == nullptr) {
+        hid_device *device = DeviceOpen();
+        if (device == nullptr) {
             SetCtrlVal(panel, control, 0);
-            ShowMessage(ControllerIsListed() ? MSG_DEVICE_ACCESS_DENIED : MSG_DEVICE_OPEN_FAILED);
+            // Listed but not opened: the device node refuses this user.
+            ShowMessage(DeviceListed(nullptr) ? MSG_DEVICE_ACCESS_DENIED : MSG_DEVICE_OPEN_FAILED);
             return 1;
         }
-        // The timers start only once the device is open, so no tick sees a
-        // closed device.
-        SetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, 1);
-        SetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, 1);
-        Com.connected = 1;
-        ResetLinkStats(MAIN_PANEL);
+        OpenLink(device);
+        Reconnect.reconnectedMs = 0;  // connected by hand
         return 0;
     }
     Disconnect(MAIN_PANEL);
     return 0;
 }
 
+void OpenLink(hid_device *device)
+{
+    handle = device;
+    if (LinkReaderWanted())
+        StartReader(handle);  // without its thread the tick reads the device
+    // The timers start only once the device is open, so no tick sees a
+    // closed device.
+    SetCtrlAttribute(MAIN_PANEL, RECEIVE_TIMER, ATTR_ENABLED, 1);
+    SetCtrlAttribute(MAIN_PANEL, SEND_TIMER, ATTR_ENABLED, 1);
+    Com.connected = 1;
+    ResetLinkStats(MAIN_PANEL);
+}
+
 void Disconnect(int mainPanel)
 {
-    // Stop the timers before the device goes, so no tick uses a closed one.
+    StopControllerWatch(true);
+    Reconnect.watching = 0;
+    // Stop the timers before the device goes, so no tick uses a closed one,
+    // and the reader, so no read is under way when it closes.
     SetCtrlAttribute(mainPanel, SEND_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(mainPanel, RECEIVE_TIMER, ATTR_ENABLED, 0);
+    StopReader();
     if (handle != nullptr) {
-        hid_close(handle);
+        DeviceClose(handle);
         handle = nullptr;
     }
-    hid_exit();
+    DeviceExit();
     Com.connected = 0;
     ShowLinkDown(mainPanel);
     MonitorLinkClosed();  // a recording ends with the link

@@ -4,26 +4,29 @@
 
 #include <hidapi/hidapi.h>
 
-#include "link/state.h"  // handle
+#include "link/device.h"  // CONTROLLER_VENDOR_ID, CONTROLLER_PRODUCT_ID
+#include "link/state.h"   // handle
 #include "ui/ui.h"
 
-enum {
-    CONTROLLER_VENDOR_ID = 0x0483,
-    CONTROLLER_PRODUCT_ID = 0x5750,
-};
-
 // Callback of CONNECT_SWITCH; acts on EVENT_COMMIT only.
-// Switch on: opens the controller, then enables RECEIVE_TIMER and SEND_TIMER
-// and sets Com.connected.  When no controller can be opened it turns the
-// switch back off, shows the "USB" message in the current language and
-// returns 1; when hidapi still lists the controller (attached, but this
-// user may not open it) the message adds a line naming the udev rule.  Switch off: disables both timers, closes the device, releases
-// hidapi and clears Com.connected.  Returns 0 otherwise.
+// Switch on: opens the controller (OpenLink).  When no controller can be
+// opened it turns the switch back off, shows the "USB" message in the
+// current language and returns 1 (hidapi's reason goes to standard error);
+// when hidapi still lists the controller (attached, but this user may not
+// open it) the message adds a line naming the udev rule.  Switch off:
+// Disconnect.  Returns 0 otherwise.
 ROTORDESK_CALLBACK(ComConfig);
 
-// Disables both link timers on `mainPanel`, closes the device if one is
-// open, releases hidapi, clears Com.connected and shows the link down
-// (ShowLinkDown).  Safe to call while disconnected.
+// Makes `device`, just opened, the link: `handle`, its reader when the
+// reader is turned on (LinkUseReader), RECEIVE_TIMER and SEND_TIMER enabled
+// on MAIN_PANEL, Com.connected 1 and the statistics started afresh.
+// Nothing is sent.
+void OpenLink(hid_device *device);
+
+// Stops the reconnect watch (closing a controller it opened and nobody
+// took), disables both link timers on `mainPanel`, stops the reader, closes
+// the device if one is open, releases hidapi, clears Com.connected and
+// shows the link down (ShowLinkDown).  Safe to call while disconnected.
 void Disconnect(int mainPanel);
 
 // What the panels show while no controller is connected, so that nothing

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include <hidapi/hidapi.h>
-
 #include "link/byteorder.h"
+#include "link/device.h"
 #include "link/state.h"
 
 uint16_t Verify(const uint8_t *data, uint16_t count)
@@ -40,7 +39,7 @@ int FrameData(uint16_t command, const uint8_t *payload, uint16_t length)
     std::memset(report + 10 + length, 0,
                 FRAME_OUTPUT_REPORT_SIZE - (10 + length));
 
-    FrameWriteFailed = hid_write(handle, report, FRAME_OUTPUT_REPORT_SIZE) < 0 ? 1 : 0;
+    FrameWriteFailed = DeviceWrite(handle, report, FRAME_OUTPUT_REPORT_SIZE) ? 0 : 1;
     if (FrameWriteFailed == 0 && LinkListeners.frameSent != nullptr)
         LinkListeners.frameSent(command, payload, length);
     return 1;

@@ -58,9 +58,10 @@ uint16_t Verify(const uint8_t *data, uint16_t count);
 //   length   payload length in bytes
 // Builds the 65-byte report in Com.txReport (layout above, padding zeroed so
 // no byte of an earlier report goes out again) and hands it to
-// hid_write(handle, Com.txReport, 65).  A failed write is neither reported
-// nor repeated; it only sets FrameWriteFailed (see below).  A write the
-// device took is told to LinkListeners.frameSent.
+// hid_write(handle, Com.txReport, 65) (DeviceWrite).  A failed or short
+// write is not repeated and the operator is not told; it sets
+// FrameWriteFailed, and hidapi's reason goes to standard error.  A write
+// the device took is told to LinkListeners.frameSent.
 // Returns 1 once the report has been handed to the device.  Returns 0 and
 // touches neither Com.txReport nor the device when Com.connected is 0, when
 // no device is open (handle is nullptr), when length exceeds

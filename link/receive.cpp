@@ -3,6 +3,7 @@
 // statistics; see receive.h.
 #include "link/receive.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/messages.h"
@@ -10,7 +11,10 @@
 #include "calib/sensor.h"
 #include "link/byteorder.h"
 #include "link/connect.h"
+#include "link/device.h"
 #include "link/frame.h"
+#include "link/reader.h"
+#include "link/reconnect.h"
 #include "monitor/realtime.h"
 #include "params/controller.h"
 #include "params/readback.h"
@@ -27,9 +31,12 @@ enum {
     ACK_RESET = 6,
 };
 
-// The LINK_STATS text, by language: frames per second, invalid reports.
+// The LINK_STATS text, by language: frames per second, invalid reports,
+// and the reports the reader's full buffer lost, when there are any.
 static const char *const LINK_STATS_ENGLISH = "%u frames/s · %u invalid";
 static const char *const LINK_STATS_CHINESE = "%u 帧/秒 · %u 无效";
+static const char *const LINK_STATS_LOST_ENGLISH = "%u frames/s · %u invalid · %llu lost";
+static const char *const LINK_STATS_LOST_CHINESE = "%u 帧/秒 · %u 无效 · %llu 丢失";
 
 // Called at the end of every tick: a clock read, and once a period one text
 // written.  A period counts only frames that arrived while it ran: when the
@@ -56,22 +63,29 @@ static void UpdateLinkStats(bool bufferEmptied)
         return;
     const unsigned perSecond =
         static_cast<unsigned>((LinkStats.accepted * 1000LL + elapsed / 2) / elapsed);
-    char text[64];
-    std::snprintf(text, sizeof text,
-                  LanguageSetting == LANGUAGE_ENGLISH ? LINK_STATS_ENGLISH : LINK_STATS_CHINESE,
-                  perSecond, static_cast<unsigned>(LinkStats.invalid));
-    SetCtrlVal(MAIN_PANEL, LINK_STATS, text);
+    const bool english = LanguageSetting == LANGUAGE_ENGLISH;
+    const unsigned long long lost = ReaderDropped();
+    char text[96];
+    if (lost == 0)
+        std::snprintf(text, sizeof text, english ? LINK_STATS_ENGLISH : LINK_STATS_CHINESE,
+                      perSecond, static_cast<unsigned>(LinkStats.invalid));
+    else
+        std::snprintf(text, sizeof text, english ? LINK_STATS_LOST_ENGLISH : LINK_STATS_LOST_CHINESE,
+                      perSecond, static_cast<unsigned>(LinkStats.invalid), lost);
+    if (!ReconnectNoteShown(now))
+        SetCtrlVal(MAIN_PANEL, LINK_STATS, text);
     LinkStats.periodStartMs = now;
     LinkStats.accepted = 0;
 }
 
-// The controller went away under an open handle: close the link as
-// switching off does and tell the operator.  A pending command stays
-// pending for the next connection.
-static void ControllerLost(void)
+// The controller went away under an open handle: hidapi's reason on
+// standard error, the link closed as switching off closes it (and watched
+// for, with the reader), and one message for the operator.  A pending
+// command stays pending.
+static void ControllerLost(const char *reason)
 {
-    Disconnect(MAIN_PANEL);
-    SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+    PrintDeviceFailure("hid_read_timeout", reason);
+    CloseLostLink();
     ShowMessage(MSG_CONTROLLER_LOST);
 }
 
@@ -150,18 +164,50 @@ static bool HandleReport(int bytesRead)
     return MessagesShown == messagesBefore;
 }
 
+// The next report into Com.rxReport, and RxArrivalMs: from the reader's
+// buffer while it runs, else read from the device without waiting.
+// Returns as a read does (the bytes, 0 for nothing, -1 on an error with its
+// text in `reason`).
+static int TakeReport(bool fromReader, char *reason)
+{
+    if (fromReader)
+        return ReaderTake(Com.rxReport, RECEIVE_REPORT_SIZE, &RxArrivalMs, reason);
+    const int bytesRead = DeviceRead(handle, Com.rxReport, RECEIVE_REPORT_SIZE, 0, reason, false);
+    RxArrivalMs = PlotClock();
+    return bytesRead;
+}
+
+// True once the tick has run for RECEIVE_TICK_BUDGET_MS: the clock is read
+// every RECEIVE_CLOCK_EVERY reports (the steady clock itself, which tests
+// do not move).
+static bool TickBudgetSpent(int taken, std::chrono::steady_clock::time_point began)
+{
+    if (taken == 0 || taken % RECEIVE_CLOCK_EVERY != 0)
+        return false;
+    return std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(RECEIVE_TICK_BUDGET_MS);
+}
+
 int RecTimer(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK || handle == nullptr)
+    if (event != EVENT_TIMER_TICK)
         return 0;
+    if (handle == nullptr) {
+        AdoptFoundController();  // the ticks run on while the watch looks
+        return 0;
+    }
     // Every report already waiting, without waiting for one more: the
     // thread stays free for the operator whether the controller is silent
-    // or streams at full rate.
+    // or streams at full rate.  From the reader's buffer, a backlog is
+    // taken in ticks of at most RECEIVE_TICK_BUDGET_MS.
+    const bool fromReader = ReaderRunning() != 0;
+    const int most = fromReader ? RECEIVE_BUFFERED_PER_TICK : RECEIVE_REPORTS_PER_TICK;
+    const auto began = std::chrono::steady_clock::now();
+    char reason[DEVICE_REASON_SIZE];
     bool emptied = false;
-    for (int taken = 0; taken < RECEIVE_REPORTS_PER_TICK; taken++) {
-        const int bytesRead = hid_read_timeout(handle, Com.rxReport, RECEIVE_REPORT_SIZE, 0);
+    for (int taken = 0; taken < most && !(fromReader && TickBudgetSpent(taken, began)); taken++) {
+        const int bytesRead = TakeReport(fromReader, reason);
         if (bytesRead < 0) {
-            ControllerLost();
+            ControllerLost(reason);
             return 0;
         }
         if (bytesRead == 0) {

@@ -20,7 +20,10 @@ static int64_t SteadyClockMs(void)
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int64_t (*LinkStatsClock)(void) = SteadyClockMs;
+int64_t (*PlotClock)(void) = SteadyClockMs;
+int64_t (*&LinkStatsClock)(void) = PlotClock;
+int64_t RxArrivalMs;
+LinkReconnectRecord Reconnect;
 
 void ResetLinkRecords(void)
 {
@@ -33,4 +36,6 @@ void ResetLinkRecords(void)
     sensorCheckEnable = 0;
     Scheduler = SchedulerRecord{};
     LinkStats = LinkStatsRecord{};
+    RxArrivalMs = 0;
+    Reconnect = LinkReconnectRecord{};
 }

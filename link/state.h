@@ -1,5 +1,6 @@
 // The link's state: what was last received and sent, the open device, the
-// pending command and sensor-check mode, and the link statistics.  Every
+// pending command and sensor-check mode, the link statistics, the program's
+// one clock with the arrival stamp, and the automatic reconnect.  Every
 // unit of link/ and the features that fill the link's slots reach this
 // state here, so the link's files include one another one way only.
 #pragma once
@@ -31,8 +32,8 @@ extern LinkRecord Com;
 // does not change it.
 extern uint8_t TxBuffer[256];
 
-// 1 when the last report FrameData handed to the device was refused by it
-// (hid_write negative: the controller is gone), 0 when it was taken.  A call
+// 1 when the last report FrameData handed to the device was not taken
+// whole (hid_write negative, the controller gone, or short), 0 when it was.  A call
 // of FrameData that sends nothing leaves it as it was.  The send timer reads
 // it to keep a pending command pending when its frame never left.
 extern uint8_t FrameWriteFailed;
@@ -82,8 +83,8 @@ struct LinkStatsRecord {
     uint32_t accepted;        // frames accepted in the current period
     uint32_t acceptedTotal;   // frames accepted since connecting
     uint32_t invalid;         // reports dropped as invalid since connecting
-    int64_t periodStartMs;    // LinkStatsClock() when the period began
-    int64_t lastTickEndMs;    // LinkStatsClock() at the end of the last tick
+    int64_t periodStartMs;    // PlotClock() when the period began
+    int64_t lastTickEndMs;    // PlotClock() at the end of the last tick
     uint8_t periodRunning;    // 0 until the first tick after connecting that
                               // emptied the input buffer
     uint8_t catchingUp;       // the ticks stood still; the period starts
@@ -92,13 +93,41 @@ struct LinkStatsRecord {
 
 extern LinkStatsRecord LinkStats;
 
-// Milliseconds of a steady clock; the link statistics read time only
-// through this, so a test can replace it.  Defaults to the steady clock.
-extern int64_t (*LinkStatsClock)(void);
+// The program's one clock: milliseconds of a monotonic clock, the steady
+// clock unless a test replaces it.  The reader stamps each report's
+// arrival with it on its own thread, and the link statistics, the chart,
+// the recording and every time-out read "now" through it, so a stamp and
+// "now" always compare.  A test may replace it only while no reader runs
+// (before connecting with LinkUseReader on, or after disconnecting).
+extern int64_t (*PlotClock)(void);
+// The same clock under the name the link statistics first knew it by:
+// assigning either name replaces both.
+extern int64_t (*&LinkStatsClock)(void);
+
+// Arrival time, on PlotClock, of the report being dispatched now: the
+// reader's stamp of it, or without the reader PlotClock() at the read.
+// The receive tick sets it before it accepts each report; a handler reads
+// it for the frame it handles (the chart's ring, the recording's time).
+extern int64_t RxArrivalMs;
+
+enum {
+    RECONNECT_STEADY_MS = 10000,  // a controller lost again this soon after
+                                  // a reconnect is not watched for again;
+                                  // the link line says "reconnected" as long
+};
+
+// The automatic reconnect as the window's thread sees it (link/reconnect.h).
+struct LinkReconnectRecord {
+    uint8_t watching;       // 1 while the watch looks for a lost controller
+    int64_t reconnectedMs;  // PlotClock() at the last automatic reconnect,
+                            // 0 after connecting with the switch
+};
+
+extern LinkReconnectRecord Reconnect;
 
 // Every record above back to its state at start: not connected, no device,
 // nothing pending or held, sensor check off, the sensor alternation at
-// check 1, the statistics empty (LinkStatsClock stays).  For test set-up
-// only; the program never calls it (a disconnect keeps the pending command,
-// held, and the sensor alternation).
+// check 1, the statistics empty, no reconnect (PlotClock stays).  For test
+// set-up only; the program never calls it (a disconnect keeps the pending
+// command, held, and the sensor alternation).
 void ResetLinkRecords(void);

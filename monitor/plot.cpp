@@ -7,7 +7,6 @@
 #include "ui/ui.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,14 +18,6 @@ PlotSettingsRecord PlotSettings = {
     PLOT_DEFAULT_SERIES, PLOT_DEFAULT_SPAN_S, 0, 0, -100.0f, 100.0f,
 };
 PlotStateRecord PlotState;
-
-static int64_t SteadyClockMs(void)
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t (*PlotClock)(void) = SteadyClockMs;
 
 namespace {
 
@@ -99,7 +90,7 @@ void ResetPlot(void)
     PlotState = PlotStateRecord{};
 }
 
-void PlotFrame(const MonitorShownRecord &shown)
+void PlotFrame(const MonitorShownRecord &shown, int64_t timeMs)
 {
     // The ring's memory is taken whole with the first frame, so that the
     // program's memory stays flat while the ring fills.
@@ -110,7 +101,7 @@ void PlotFrame(const MonitorShownRecord &shown)
         std::memset(PlotRing.value, 0, sizeof PlotRing.value);
     }
     const uint32_t slot = PlotRing.next;
-    PlotRing.timeMs[slot] = PlotClock();
+    PlotRing.timeMs[slot] = timeMs;
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
         PlotRing.value[k][slot] = float(shown.value[k]);
     PlotRing.next = (slot + 1) % PLOT_RING_CAPACITY;

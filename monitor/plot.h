@@ -9,6 +9,7 @@
 // panels).
 #pragma once
 
+#include "link/state.h"  // PlotClock, RxArrivalMs
 #include "monitor/series.h"
 #include "ui/ui.h"
 
@@ -24,7 +25,7 @@ enum {
 
 // The last PLOT_RING_CAPACITY frames, oldest overwritten first.
 struct PlotRingRecord {
-    int64_t timeMs[PLOT_RING_CAPACITY];  // PlotClock() when the frame came
+    int64_t timeMs[PLOT_RING_CAPACITY];  // when the frame arrived, on PlotClock
     // Shown values, series by series: a redraw reads the plotted series'
     // values in a row each, not every series of every frame.
     float value[MONITOR_SERIES_COUNT][PLOT_RING_CAPACITY];
@@ -53,16 +54,13 @@ struct PlotStateRecord {
 };
 extern PlotStateRecord PlotState;
 
-// Milliseconds of a monotonic clock, for the ring and the recording; a
-// test may replace it.  Defaults to the steady clock.
-extern int64_t (*PlotClock)(void);
-
 // Settings, ring and state back to their start (tests).
 void ResetPlot(void);
 
-// Puts one frame's shown values into the ring, stamped PlotClock(), and
-// starts MONITOR_PLOT_TIMER if it is not running.
-void PlotFrame(const MonitorShownRecord &shown);
+// Puts one frame's shown values into the ring, stamped `timeMs` (on
+// PlotClock; the real-time decoder gives the frame's arrival), and starts
+// MONITOR_PLOT_TIMER if it is not running.
+void PlotFrame(const MonitorShownRecord &shown, int64_t timeMs = PlotClock());
 
 // Decimates series `series` over the frames stamped in (endMs - spanMs,
 // endMs] into `columns` equal columns: for each column holding frames, its

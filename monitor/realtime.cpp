@@ -339,7 +339,7 @@ void RealTimeFrame(void)
     ShowCalibProgress(page, r);
 
     // The chart and the recording take the frame as the page now shows it.
-    PlotFrame(shown);
+    PlotFrame(shown, RxArrivalMs);
     if (Recording.file >= 0) {
         char status[64] = "";
         GetCtrlVal(page, MONITOR_CALIB_STATUS, status, sizeof status);

@@ -234,10 +234,12 @@ int StopRecording(void)
 
 void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const uint8_t *payload)
 {
-    if (Recording.file < 0)
+    // A frame that arrived before the recording began (while its file
+    // dialog stood open) is no part of it; the others keep their arrival.
+    if (Recording.file < 0 || RxArrivalMs < Recording.startMs)
         return;
     std::string &line = Recording.pending;
-    AppendInteger(&line, PlotClock() - Recording.startMs);
+    AppendInteger(&line, RxArrivalMs - Recording.startMs);
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
         line += ',';
         AppendFixed(&line, shown.value[k], MONITOR_SERIES[k].decimals);

@@ -6,7 +6,8 @@
 //
 // The file: one header line, each column "Caption [key]" with the caption
 // in the current language and the stable English key, then one line per
-// frame: time_ms (PlotClock() since the recording started), the shown
+// frame: time_ms (the frame's arrival, RxArrivalMs, since the recording
+// started; frames that arrived before the start are left out), the shown
 // values of MONITOR_SERIES (series.h) at the page's decimals, status (the
 // text MONITOR_CALIB_STATUS shows, quoted when it holds a comma or a
 // quote), flags (statusFlags as a number), then the record's fields as

@@ -111,12 +111,19 @@ static SimControllerRecord Controller = {
 
 void SimChangeOwnConfig()
 {
+    SimGuard guard;
+    SimChangeOwnConfigLocked();
+}
+
+void SimChangeOwnConfigLocked()
+{
     SimConfig.gimbalPitchGain = static_cast<int16_t>(SimConfig.gimbalPitchGain + 10);
     SimConfig.levelVelocity = static_cast<int16_t>(SimConfig.levelVelocity + 5);
 }
 
 void SimSetOwnChangeDelay(int milliseconds)
 {
+    SimGuard guard;
     Controller.ownChangeDelayMs = milliseconds;
     Controller.ownChangeScheduled = false;
 }
@@ -534,12 +541,14 @@ void SimControllerReset(bool demo)
 
 void SimSetReplay(const std::vector<SimReplayFrame> &frames)
 {
+    SimGuard guard;
     Replay = SimReplayRecord{};
     Replay.frames = frames;
 }
 
 size_t SimReplayPosition()
 {
+    SimGuard guard;
     return Replay.next;
 }
 
@@ -571,15 +580,28 @@ void SimControllerDisconnect()
     Controller.streamScheduled = false;
 }
 
-void SimSetFault(SimFault fault, bool on)
+void SimSetFaultLocked(SimFault fault, bool on)
 {
     const int index = static_cast<int>(fault);
     if (index >= 0 && index < SIM_FAULT_COUNT)
         Controller.faults[index] = on;
 }
 
+void SimSetFault(SimFault fault, bool on)
+{
+    SimGuard guard;
+    SimSetFaultLocked(fault, on);
+}
+
+bool SimFaultOn(SimFault fault)
+{
+    const int index = static_cast<int>(fault);
+    return index >= 0 && index < SIM_FAULT_COUNT && Controller.faults[index];
+}
+
 void SimSetStreamRate(int framesPerSecond)
 {
+    SimGuard guard;
     if (framesPerSecond < 0)
         framesPerSecond = 0;
     if (framesPerSecond > SIM_MAX_STREAM_RATE)
@@ -590,16 +612,19 @@ void SimSetStreamRate(int framesPerSecond)
 
 int SimStreamRate()
 {
+    SimGuard guard;
     return Controller.streamRate;
 }
 
 void SimSetCalibrationDuration(int milliseconds)
 {
+    SimGuard guard;
     Controller.calibDurationMs = milliseconds;
 }
 
 SimStreamCounters SimStreamCount()
 {
+    SimGuard guard;
     return Controller.counters;
 }
 
@@ -724,7 +749,7 @@ void SimControllerAdvance(SimClock::time_point now)
             break;
         case SIM_EVENT_OWN_CHANGE:
             Controller.ownChangeScheduled = false;
-            SimChangeOwnConfig();
+            SimChangeOwnConfigLocked();
             break;
         case SIM_EVENT_FRAME: {
             if (SimReplaying()) {

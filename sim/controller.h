@@ -5,10 +5,43 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+
+#include "sim/sim.h"
 
 using SimClock = std::chrono::steady_clock;
+
+// The one lock over the whole simulated controller, host and controller
+// side.  Every function of sim.h and every hidapi call takes it for its
+// whole run, except that a read waiting for a report waits on SimArrival
+// with it released.  Every function of this header expects it held.
+extern std::mutex SimLock;
+
+// Notified whenever something a waiting read looks at may have changed:
+// a report arrived, the controller was unplugged, the stream or a fault
+// changed, a frame was written.  SimGuard notifies as it releases the lock.
+extern std::condition_variable SimArrival;
+
+// Holds SimLock for a public function's run and wakes any waiting read
+// once it is released.
+class SimGuard {
+public:
+    SimGuard() : lock_(SimLock) {}
+    ~SimGuard()
+    {
+        lock_.unlock();
+        SimArrival.notify_all();
+    }
+    SimGuard(const SimGuard &) = delete;
+    SimGuard &operator=(const SimGuard &) = delete;
+    std::unique_lock<std::mutex> &Lock() { return lock_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 enum {
     SIM_CONTROLLER_INBOX = 64,  // output reports the controller holds before
@@ -49,6 +82,13 @@ void SimControllerAdvance(SimClock::time_point now);
 // something and returns true, or returns false when it has nothing to do.
 bool SimControllerNextEvent(SimClock::time_point *when);
 
+// True while the fault is switched on; SimSetFault with the lock held.
+bool SimFaultOn(SimFault fault);
+void SimSetFaultLocked(SimFault fault, bool on);
+
+// SimChangeOwnConfig's change, with the lock already held.
+void SimChangeOwnConfigLocked();
+
 // Builds an input frame in a SIM_REPORT_SIZE-byte report: 55 AA, command,
 // length n, payload, checksum of the payload plus checksumError, 16, zero
 // padding.  payload may be nullptr when n is 0.  Returns 1, or 0 (report
@@ -56,7 +96,20 @@ bool SimControllerNextEvent(SimClock::time_point *when);
 int SimBuildFrame(uint8_t *report, uint16_t command, const uint8_t *payload,
                   uint16_t n, uint16_t checksumError);
 
-// ---- host side, called by the controller side -------------------------
+// ---- host side, called by the controller side and by enumerate.cpp ---
+
+// SimControllerPresent and SimOpenIsDenied with the lock already held.
+bool SimControllerPresentLocked();
+bool SimOpenIsDeniedLocked();
+
+// Lets the controller and the cable catch up with the clock (sim.cpp).
+void SimCatchUp(SimClock::time_point now);
+
+// hid_init with the lock already held.
+void SimInitLocked();
+
+// The open-denied switch back off (enumerate.cpp), for a reset.
+void SimClearOpenDenied();
 
 // An input report of n bytes (1 to SIM_REPORT_SIZE) arrives at the host.
 // Returns 1 when the host's buffer took it, 0 when it is lost because no

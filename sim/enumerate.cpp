@@ -4,23 +4,39 @@
 
 #include <hidapi/hidapi.h>
 
+#include "sim/controller.h"
+
 static bool OpenDenied;  // the device node refuses this user
+
+void SimClearOpenDenied()
+{
+    OpenDenied = false;
+}
 
 void SimSetOpenDenied(bool denied)
 {
+    SimGuard guard;
     OpenDenied = denied;
+}
+
+bool SimOpenIsDeniedLocked()
+{
+    return OpenDenied && SimControllerPresentLocked();
 }
 
 bool SimOpenIsDenied()
 {
-    return OpenDenied && SimControllerPresent();
+    SimGuard guard;
+    return SimOpenIsDeniedLocked();
 }
 
 struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short vendor_id,
                                                                   unsigned short product_id)
 {
-    hid_init();
-    if (!SimControllerPresent() || (vendor_id != 0 && vendor_id != SIM_VENDOR_ID) ||
+    SimGuard guard;
+    SimInitLocked();
+    SimCatchUp(SimClock::now());  // a loose cable may be back by now
+    if (!SimControllerPresentLocked() || (vendor_id != 0 && vendor_id != SIM_VENDOR_ID) ||
         (product_id != 0 && product_id != SIM_PRODUCT_ID))
         return nullptr;
     auto *info = new hid_device_info{};

@@ -1,24 +1,29 @@
 // The simulated flight controller: hidapi's calls over an in-process peer.
 //
-// This library defines hid_init, hid_exit, hid_open, hid_write,
-// hid_read_timeout, hid_read, hid_close, hid_error and hid_set_nonblocking
-// with the signatures of <hidapi/hidapi.h>, so the program links either the
+// This library defines hid_init, hid_exit, hid_open, hid_open_path,
+// hid_write, hid_read_timeout, hid_read, hid_close, hid_error and
+// hid_set_nonblocking with the signatures of <hidapi/hidapi.h>, so the program links either the
 // real hidapi or this.  There is one controller and at most one open handle.
 //
 // The conventions are those of hidapi over a hidraw device:
 // - hid_open(0x0483, 0x5750, nullptr) returns the handle while a controller
 //   is present and no handle is held, nullptr otherwise (any other vendor or
 //   product, or a serial number, never matches: the controller has none).
+// - hid_open_path("/dev/hidraw0") opens the same controller by the path
+//   hid_enumerate lists; any other path fails ("No such file or
+//   directory").
 // - hid_write takes the report id (0, the controller has no numbered
 //   reports) and up to 64 bytes of report data; it returns the number of
 //   bytes passed in, or -1 on a bad argument or once the controller is
-//   unplugged.
+//   unplugged (hid_error: "No such device").
 // - hid_read_timeout hands out one input report without report id:
 //   min(length, size of the report) bytes are copied, 64 for every report
 //   the controller sends.  With nothing waiting it waits up to the given
 //   milliseconds, returning as soon as a report arrives, and returns 0 when
 //   none came.  It returns -1 once the controller is unplugged, even with
-//   reports still waiting.  A negative time-out (and hid_read in blocking
+//   reports still waiting (hid_error: "hid_read_timeout: unexpected poll
+//   error (device disconnected)"), also when the cable is pulled while it
+//   waits.  A negative time-out (and hid_read in blocking
 //   mode) waits for the next report the controller will send; when nothing
 //   can ever arrive it returns -1 instead of hanging the only thread.
 // - The host's input buffer is a ring that holds at most SIM_RING_CAPACITY
@@ -52,9 +57,18 @@
 // calibration command replaces a running one.  The controller is also
 // locked (bit 12) for 6 s of every 40 while no calibration runs.
 // Frames with a wrong sync, length, end byte or checksum, or a payload of
-// the wrong size, are ignored.  There are no threads: the controller catches
-// up with the clock whenever one of the calls above (or SimQueueReport /
-// SimQueueFrame) runs.
+// the wrong size, are ignored.  The library runs no thread of its own: the
+// controller catches up with the clock whenever one of the calls above (or
+// SimQueueReport / SimQueueFrame) runs.
+//
+// Threads: every function here, hidapi's included, may be called from any
+// thread, one of them a reader that waits in hid_read_timeout while
+// another writes or a test switches faults; one lock inside makes each
+// call whole, and a waiting read holds it only while it looks (it waits
+// for the next arrival, an unplug or its time-out with the lock released).
+// Two things are not guarded: SimConfig, which a test may read and change
+// only while no read runs, and the list SimWrittenReports returns, which
+// stays valid only as long as no other thread writes.
 //
 // At program start the library is the demo controller (SimUseDemo): an
 // executable linked with it finds a streaming controller with a configured
@@ -76,6 +90,9 @@ enum {
                                  // reaching the host's buffer
     SIM_SHORT_REPLY_LENGTH = 53, // configuration reply payload length under
                                  // SIM_FAULT_SHORT_REPLY (the full one: 54)
+    SIM_SHORT_WRITE_LENGTH = 8,  // bytes hid_write takes under
+                                 // SIM_FAULT_SHORT_WRITE (the shortest
+                                 // frame needs 10 with its report id)
     SIM_WRITTEN_LOG_LIMIT = 100000, // output reports recorded at most; later
                                     // ones are still delivered, not recorded
     SIM_DEFAULT_STREAM_RATE = 50,   // real-time frames a second of the demo
@@ -95,6 +112,14 @@ enum SimFault {
     SIM_FAULT_BAD_CHECKSUM,   // every answer's checksum field is one too big
     SIM_FAULT_GARBAGE,        // a 64-byte report of noise (no sync) goes out
                               // just before every answer
+    SIM_FAULT_SHORT_WRITE,    // hid_write takes only the first
+                              // SIM_SHORT_WRITE_LENGTH bytes of a report
+                              // and returns that; the controller sees every
+                              // frame cut and ignores it
+    SIM_FAULT_UNPLUG_ON_WRITE,  // the cable is pulled as the next report is
+                                // written: that hid_write fails and the
+                                // controller is gone (SimUnplug); the fault
+                                // then switches itself off
     SIM_FAULT_COUNT,
 };
 
@@ -196,6 +221,18 @@ void SimUnplug();
 
 // Switches a controller fault on or off.  All are off after a reset.
 void SimSetFault(SimFault fault, bool on);
+
+// A loose cable: after every hid_open the cable is pulled `afterMs` later
+// (SimUnplug, as the controller's own clock reaches it, also while a read
+// waits) and the controller is back `backMs` after that
+// (SimSetPresent(true)), so that a program watching for it can open it
+// again.  afterMs 0 or less: no loose cable (after a reset).
+void SimSetLooseCable(int afterMs, int backMs);
+
+// hid_read_timeout calls waiting for a report with the host's buffer empty:
+// 1 while a reader has read everything that came and waits for more, 0
+// otherwise (also while a report waits that it has not yet taken).
+int SimReadsWaiting();
 
 // Puts one input report of arbitrary bytes into the host's buffer, as if
 // the controller had just sent it, behind any answer already due.

@@ -183,6 +183,7 @@ TEST_F(RecordingTest, AStatusTextIsQuotedWhereItMustAndCutBeforeACharacter)
         ASSERT_EQ(StartRecording(path.c_str()), 1);
         MonitorShownRecord shown{};
         const uint8_t payload[RECORD_PAYLOAD_LENGTH] = {7};
+        RxArrivalMs = PlotClock();  // the frame arrives once recording has begun
         RecordFrame(shown, c.status.c_str(), payload);
         ASSERT_EQ(StopRecording(), 1);
         const std::string text = Text(path);

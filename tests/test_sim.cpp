@@ -238,6 +238,90 @@ TEST(SimHidapi, UnpluggedHandleFailsUntilClosedAndOpenedAgain)
     hid_close(dev);
 }
 
+std::string Narrow(const wchar_t *text)
+{
+    std::string narrow;
+    for (; text != nullptr && *text != 0; ++text)
+        narrow += char(*text);
+    return narrow;
+}
+
+TEST(SimHidapi, WriteFaultsCutTheReportOrPullTheCableAsHidrawWouldSayIt)
+{
+    const Bytes reset = OutputReport(6, {0, 0});
+    struct Case {
+        SimFault fault;
+        int written;              // what hid_write returns
+        const char *writeError;   // hid_error after it
+        int readAfter;            // what the next read returns
+    };
+    for (const Case &c :
+         {Case{SIM_FAULT_SHORT_WRITE, SIM_SHORT_WRITE_LENGTH, "Success", 0},
+          Case{SIM_FAULT_UNPLUG_ON_WRITE, -1, "No such device", -1}}) {
+        SCOPED_TRACE(int(c.fault));
+        SimUseController();
+        hid_device *dev = OpenController();
+        ASSERT_NE(dev, nullptr);
+        SimSetFault(c.fault, true);
+        EXPECT_EQ(Write(dev, reset), c.written);
+        EXPECT_EQ(Narrow(hid_error(dev)), c.writeError);
+        int result = -2;
+        Read(dev, 50, &result);
+        EXPECT_EQ(result, c.readAfter) << "the cut reset is no frame; a pulled cable fails";
+        if (c.readAfter < 0) {
+            EXPECT_EQ(Narrow(hid_error(dev)), "hid_read_timeout: unexpected poll error (device disconnected)");
+        }
+        hid_close(dev);
+        SimSetPresent(true);
+        SimSetFault(c.fault, false);
+    }
+    // The unplug comes once: after the replug, writes go through again.
+    SimUseController();
+    SimSetFault(SIM_FAULT_UNPLUG_ON_WRITE, true);
+    hid_device *dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(Write(dev, reset), -1);
+    hid_close(dev);
+    SimSetPresent(true);
+    dev = OpenController();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(Write(dev, reset), 65);
+    hid_close(dev);
+}
+
+TEST(SimHidapi, ALooseCableIsPulledWhileAReadWaitsAndTheControllerComesBack)
+{
+    SimUseScripted();
+    SimSetLooseCable(300, 200);
+    EXPECT_EQ(hid_open_path("/dev/hidraw1"), nullptr);
+    hid_device *dev = hid_open_path("/dev/hidraw0");
+    ASSERT_NE(dev, nullptr);
+    const Clock::time_point start = Clock::now();
+    int result = -2;
+    Read(dev, 5000, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(MillisecondsSince(start), 4000) << "the read waited out its time-out";
+    EXPECT_EQ(Narrow(hid_error(dev)), "hid_read_timeout: unexpected poll error (device disconnected)");
+    EXPECT_EQ(hid_enumerate(SIM_VENDOR_ID, SIM_PRODUCT_ID), nullptr);
+    hid_close(dev);
+
+    // Back a little later: listed and opened by its path, and pulled again.
+    hid_device_info *listed = nullptr;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while (listed == nullptr && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        listed = hid_enumerate(SIM_VENDOR_ID, SIM_PRODUCT_ID);
+    }
+    ASSERT_NE(listed, nullptr);
+    dev = hid_open_path(listed->path);
+    hid_free_enumeration(listed);
+    ASSERT_NE(dev, nullptr);
+    Read(dev, 5000, &result);
+    EXPECT_EQ(result, -1);
+    hid_close(dev);
+    EXPECT_EQ(SimOpenCount(), 2);
+}
+
 TEST(SimHidapi, BufferHolds63ReportsAndLosesNewOnesWhenFull)
 {
     SimUseScripted();
