@@ -6,6 +6,7 @@
 #include "ui/runtime.h"
 
 #include "ui/seam_hooks.h"
+#include "ui/table.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
@@ -205,6 +206,10 @@ void ConnectEvents(Control *c)
                              live->dirty = false;
                              RaiseChange(owner, id, changed);
                          });
+        break;
+    case KIND_TABLE:
+        QObject::connect(static_cast<TextTable *>(w), &TextTable::chosenByOperator, w,
+                         [owner, id] { RaiseChange(owner, id, true); });
         break;
     case KIND_TIMER: {
         auto *timer = static_cast<TimerCtrl *>(w);

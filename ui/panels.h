@@ -171,6 +171,7 @@ enum ControlKind {
     KIND_TIMER,          // timer control
     KIND_AIRFRAME,       // airframe diagram
     KIND_CHART,          // strip chart of traces
+    KIND_TABLE,          // rows of texts, chosen row by row
 };
 
 struct ControlEntry {

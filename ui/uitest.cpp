@@ -3,6 +3,7 @@
 
 #include "ui/chart.h"
 #include "ui/seam_hooks.h"
+#include "ui/table.h"
 #include "ui/ui.h"
 #include "ui/widgets.h"
 
@@ -14,6 +15,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
@@ -36,11 +39,18 @@ struct FileAnswer {
     bool cancel;
 };
 
+struct PromptAnswer {
+    std::string text;
+    bool cancel;
+};
+
 struct Seam {
     std::vector<UiTestPopup> popups;
     std::function<void()> whilePopupOpen;
     std::deque<FileAnswer> fileAnswers;
     std::deque<int> confirmAnswers;
+    std::deque<PromptAnswer> promptAnswers;
+    std::vector<UiTestPrompt> prompts;
     std::vector<UiTestFileDialog> fileDialogs;
 };
 
@@ -91,6 +101,21 @@ struct SeamRecorder : PopupRecorder {
         seam.confirmAnswers.pop_front();
         return yes != 0;
     }
+
+    bool AnswerPrompt(const std::string &title, const std::string &message,
+                      const std::string &proposed, std::string *answer) override
+    {
+        seam.popups.push_back({title, message});
+        seam.prompts.push_back({title, message, proposed});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+        if (seam.promptAnswers.empty())
+            return false;
+        const PromptAnswer given = seam.promptAnswers.front();
+        seam.promptAnswers.pop_front();
+        *answer = given.text;
+        return !given.cancel;
+    }
 };
 
 SeamRecorder recorder;
@@ -104,8 +129,15 @@ void UiTestClearPopups()
 {
     seam.popups.clear();
     seam.confirmAnswers.clear();
+    seam.prompts.clear();
+    seam.promptAnswers.clear();
 }
 void UiTestAnswerNextConfirm(int yes) { seam.confirmAnswers.push_back(yes); }
+void UiTestAnswerNextPrompt(const std::string &text, bool cancel)
+{
+    seam.promptAnswers.push_back({text, cancel});
+}
+const std::vector<UiTestPrompt> &UiTestPrompts() { return seam.prompts; }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
 
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
@@ -255,6 +287,15 @@ bool UiTestControlShown(int panel, int control)
     return w != nullptr && !w->isHidden();
 }
 
+std::vector<std::string> UiTestRingItems(int panel, int control)
+{
+    std::vector<std::string> items;
+    if (auto *ring = qobject_cast<QComboBox *>(UiWidgetOf(panel, control)))
+        for (int i = 0; i < ring->count(); ++i)
+            items.push_back(ring->itemText(i).toStdString());
+    return items;
+}
+
 std::string UiTestAccessibleName(int panel, int control)
 {
     QWidget *w = UiWidgetOf(panel, control);
@@ -300,11 +341,11 @@ UiTestChartPaints UiTestChartPaintTimes(int panel, int control)
     return times;
 }
 
-UiAccessibleView UiTestAccessible(int panel, int control)
+namespace {
+
+UiAccessibleView ViewOf(QAccessibleInterface *object)
 {
     UiAccessibleView view;
-    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
-    QAccessibleInterface *object = w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w);
     if (object == nullptr)
         return view;
     view.exists = true;
@@ -318,12 +359,120 @@ UiAccessibleView UiTestAccessible(int panel, int control)
         view.hasValue = true;
         view.value = value->currentValue().toDouble();
     }
+    view.description = object->text(QAccessible::Description).toStdString();
     view.checked = object->state().checked;
     view.readOnly = object->state().readOnly;
     for (const auto &[other, relation] : object->relations(QAccessible::Label))
         if (other->object() != nullptr && qobject_cast<QLabel *>(other->object()) != nullptr)
             view.labelledBy = other->text(QAccessible::Name).toStdString();
     return view;
+}
+
+}  // namespace
+
+UiAccessibleView UiTestAccessible(int panel, int control)
+{
+    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
+    return ViewOf(w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w));
+}
+
+UiAccessibleView UiTestAccessibleCell(int panel, int control, int row, int column)
+{
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    QAccessibleInterface *object = table == nullptr ? nullptr : QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = object == nullptr ? nullptr : object->tableInterface();
+    if (cells == nullptr)
+        return {};
+    QAccessibleInterface *cell = cells->cellAt(std::max(row, 0), column);
+    if (row < 0) {
+        QAccessibleTableCellInterface *inTable = cell == nullptr ? nullptr : cell->tableCellInterface();
+        const QList<QAccessibleInterface *> titles =
+            inTable == nullptr ? QList<QAccessibleInterface *>() : inTable->columnHeaderCells();
+        cell = titles.isEmpty() ? nullptr : titles.first();
+    }
+    return ViewOf(cell);
+}
+
+std::vector<std::string> UiTestTableColumns(int panel, int control)
+{
+    std::vector<std::string> titles;
+    if (auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control)))
+        for (const QString &title : table->texts()->columns())
+            titles.push_back(title.toStdString());
+    return titles;
+}
+
+std::vector<std::vector<std::string>> UiTestTableRows(int panel, int control)
+{
+    std::vector<std::vector<std::string>> rows;
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    if (table == nullptr)
+        return rows;
+    const QAbstractItemModel *texts = table->model();
+    for (int row = 0; row < texts->rowCount(); ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < texts->columnCount(); ++column)
+            rows.back().push_back(texts->index(row, column).data().toString().toStdString());
+    }
+    return rows;
+}
+
+std::string UiTestTableMark(int panel, int control, int row, int column)
+{
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    if (table == nullptr)
+        return {};
+    const QModelIndex cell = table->model()->index(row, column);
+    if (!cell.data(TextTableModel::MARK_ROLE).toBool())
+        return {};
+    return cell.data(Qt::ToolTipRole).toString().toStdString();
+}
+
+int UiTestChooseTableRows(int panel, int control, const std::vector<int> &rows)
+{
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    if (table == nullptr || !table->isEnabled() || !table->isVisible())
+        return -1;
+    for (int row : rows)
+        if (row < 0 || row >= table->model()->rowCount())
+            return -1;
+    QApplication::setActiveWindow(table->window());
+    bool first = true;
+    for (int row : rows) {
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        QApplication::processEvents();  // the scroll lays the rows out anew
+        const QPoint at = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton,
+                          first ? Qt::NoModifier : Qt::ControlModifier, at);
+        first = false;
+    }
+    UiFlushDisplay();
+    return 0;
+}
+
+int UiTestScrollTable(int panel, int control, int row)
+{
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    if (table == nullptr)
+        return -1;
+    QScrollBar *bar = table->verticalScrollBar();
+    // The scroll bar counts rows (a table scrolls per item).
+    bar->setSliderDown(true);
+    bar->setSliderPosition(std::clamp(row, bar->minimum(), bar->maximum()));
+    bar->setSliderDown(false);
+    return 0;
+}
+
+UiTestChartPaints UiTestTablePaintTimes(int panel, int control)
+{
+    UiTestChartPaints times;
+    if (auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control))) {
+        times.paints = table->paints();
+        times.totalMs = table->paintTotalMs();
+        times.longestMs = table->paintLongestMs();
+    }
+    return times;
 }
 
 std::string UiTestAccessibleDescription(int panel, int control)
