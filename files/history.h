@@ -40,6 +40,10 @@ struct HistoryRecord {
     uint32_t controllerInfo[HISTORY_INFO_COUNT];  // that reply's values
     uint64_t generation;                // grows with every change the
                                         //   window shows
+    uint64_t entriesGeneration;         // grows with every change of the
+                                        //   entries, their labels or the
+                                        //   aircraft
+    uint64_t journalGeneration;         // grows with every journal line
 };
 
 extern HistoryRecord History;

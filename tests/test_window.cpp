@@ -166,7 +166,7 @@ const std::set<std::string> &SharedStops()
     static const std::set<std::string> stops = {
         "CONFIG_TABS", "CONNECT_SWITCH", "RESET_BUTTON", "READ_BUTTON", "WRITE_BUTTON",
         "LOAD_BUTTON", "SAVE_BUTTON", "FACTORY_BUTTON", "LANGUAGE_SELECT", "EXIT_BUTTON",
-        "VERIFY_BUTTON"};
+        "VERIFY_BUTTON", "HISTORY_BUTTON"};
     return stops;
 }
 

@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace ui_runtime;
@@ -206,6 +207,10 @@ void ConnectEvents(Control *c)
                              live->dirty = false;
                              RaiseChange(owner, id, changed);
                          });
+        break;
+    case KIND_TAB:
+        QObject::connect(static_cast<QTabWidget *>(w), &QTabWidget::currentChanged, w,
+                         [owner, id] { RaiseChange(owner, id, true); });
         break;
     case KIND_TABLE:
         QObject::connect(static_cast<TextTable *>(w), &TextTable::chosenByOperator, w,
