@@ -42,6 +42,7 @@ struct WindowTexts {
     const char *markEntry;        // %s: the entry's value
     const char *markOther;        // %s: the other entry's value
     const char *storeOpening, *storeKept, *storeOff;  // storeKept: %s the path
+    const char *storeWaiting;     // writes wait: the database refuses them
 };
 
 const WindowTexts ENGLISH_TEXTS = {
@@ -70,6 +71,7 @@ const WindowTexts ENGLISH_TEXTS = {
     "Opening the history…",
     "Kept in %s",
     "Not kept during this run",
+    "Entries wait to be written: the database refuses them",
 };
 
 const WindowTexts CHINESE_TEXTS = {
@@ -97,6 +99,7 @@ const WindowTexts CHINESE_TEXTS = {
     "正在打开历史记录…",
     "保存在 %s",
     "本次运行不保存历史记录",
+    "条目等待写入：数据库拒绝写入",
 };
 
 const WindowTexts &Texts()
@@ -350,8 +353,8 @@ void ShowJournalWhenOnView()
         ShowJournal();
 }
 
-// Where the history is kept, in a line of the window; the whole path in
-// its tool tip.
+// Where the history is kept, in a line of the window, the whole path in
+// its tool tip; or that entries wait, the reason in the tool tip.
 void ShowStore()
 {
     const WindowTexts &texts = Texts();
@@ -375,6 +378,10 @@ void ShowStore()
             shown = "…" + shown.substr(from);
         }
         line = Format(texts.storeKept, shown.c_str());
+        if (std::string reason; HistoryStoreWriteFault(&reason)) {
+            line = texts.storeWaiting;
+            path = reason;
+        }
         break;
     }
     case STORE_OFF:

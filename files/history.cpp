@@ -105,6 +105,21 @@ void ResultReady(void)
     PostToWindowThread(TakeHistoryStoreResult);
 }
 
+// On the window's thread: the one message of writes that wait, unless
+// they went in meanwhile.
+void ShowWriteFault(void)
+{
+    std::string reason;
+    if (HistoryStoreWriteFault(&reason))
+        ShowMessageWithDetails(MSG_HISTORY_NOT_WRITTEN, reason);
+}
+
+// Runs on the worker when writes begin to wait.
+void WritesWait(void)
+{
+    PostToWindowThread(ShowWriteFault);
+}
+
 // Starts the store on first use (unless `start` is false), takes over what
 // it handed back.
 void Absorb(bool start = true)
@@ -292,7 +307,7 @@ void StartHistory(void)
         return;
     History.started = 1;
     History.status = STORE_OPENING;
-    StartHistoryStore(ResultReady);
+    StartHistoryStore(ResultReady, WritesWait);
 }
 
 void TakeHistoryStoreResult(void)
