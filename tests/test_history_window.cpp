@@ -291,7 +291,7 @@ TEST_F(HistoryWindowTest, OneEntryStandsBesideThePagesAndTheControllerMarkedAsTh
         EXPECT_EQ(UiTestTableMark(HISTORY_ENTRIES_PAGE, HISTORY_VALUES, cell.row, cell.column), cell.mark)
             << cell.row << "," << cell.column;
     EXPECT_EQ(Caption(), "Read · " + TimeOf(HistoryWindowState.listed[0]) +
-                             "\nSettings that differ: 1 from the pages, 0 from the controller");
+                             "\nSettings that differ: pages 1, controller 0");
     EXPECT_EQ(ButtonsDimmed(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
 
     // A screen reader reads the table, its titles and its cells as text,
