@@ -30,7 +30,7 @@ struct WindowTexts {
     const char *sent, *received;
     const char *allAircraft, *allKinds;
     const char *noDifferences;    // the list's count when it cannot be told
-    const char *listed;           // %zu listed of %zu
+    const char *listed;           // %zu listed of %zu in all
     const char *chooseHint;
     const char *chosenMany;       // %zu entries chosen
     const char *entryHeading;     // kind, time
@@ -56,13 +56,13 @@ const WindowTexts ENGLISH_TEXTS = {
     "All aircraft",
     "All kinds",
     "—",
-    "%zu of %zu entries listed",
+    "Entries listed: %zu of %zu",
     "Choose an entry to see its values beside the pages and the controller, or two to "
     "compare them.",
     "%zu entries chosen: choose one to see its values, or two to compare them.",
     "%s · %s",
     "Settings that differ: pages %d, controller %d",
-    "Settings that differ: pages %d; the controller's are not known",
+    "Settings that differ: pages %d; controller not read",
     "This entry holds no configuration",
     "Settings that differ between the two entries: %d",
     "One of the two entries holds no configuration",

@@ -189,7 +189,7 @@ TEST_F(HistoryWindowTest, OpensWithEveryEntryNewestFirstAndFollowsTheHistory)
         EXPECT_TRUE(std::regex_match(rows[k][0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
         EXPECT_EQ(rows[k][0], TimeOf(HistoryWindowState.listed[k]));
     }
-    EXPECT_EQ(ControlText(HISTORY_ENTRIES_PAGE, HISTORY_COUNT), "4 of 4 entries listed");
+    EXPECT_EQ(ControlText(HISTORY_ENTRIES_PAGE, HISTORY_COUNT), "Entries listed: 4 of 4");
     EXPECT_EQ(Caption(), CHOOSE_HINT);
     EXPECT_EQ(ButtonsDimmed(), (std::vector<int>{1, 1, 1, 1, 1, 1, 0}));
     const std::string store = ControlText(HISTORY_PANEL, HISTORY_STORE_STATUS);
@@ -203,7 +203,7 @@ TEST_F(HistoryWindowTest, OpensWithEveryEntryNewestFirstAndFollowsTheHistory)
     ASSERT_EQ(UiTestTick(HISTORY_PANEL, HISTORY_TIMER), 1);
     ASSERT_EQ(List().size(), 5u);
     EXPECT_EQ(ListWithoutTime()[0], (std::vector<std::string>{"Read", AIRCRAFT_7, "", "0"}));
-    EXPECT_EQ(ControlText(HISTORY_ENTRIES_PAGE, HISTORY_COUNT), "5 of 5 entries listed");
+    EXPECT_EQ(ControlText(HISTORY_ENTRIES_PAGE, HISTORY_COUNT), "Entries listed: 5 of 5");
 
     // The journal, under its own tab, newest first, as soon as it is shown.
     ASSERT_EQ(UiTestShowTabPage(HISTORY_PANEL, HISTORY_TABS, HISTORY_JOURNAL_PAGE_INDEX), 0);
@@ -245,14 +245,14 @@ TEST_F(HistoryWindowTest, FiltersByAircraftAndKindAndKeepsTheChoiceThatStillPass
         std::string count;
     } steps[] = {
         {"aircraft 1", HISTORY_AIRCRAFT_FILTER, 2,
-         {{"Write", AIRCRAFT_1, "", "0"}, {"Read", AIRCRAFT_1, "", "—"}}, {0}, "2 of 4 entries listed"},
+         {{"Write", AIRCRAFT_1, "", "0"}, {"Read", AIRCRAFT_1, "", "—"}}, {0}, "Entries listed: 2 of 4"},
         {"aircraft 1's reads", HISTORY_KIND_FILTER, 1, {{"Read", AIRCRAFT_1, "", "—"}}, {},
-         "1 of 4 entries listed"},
+         "Entries listed: 1 of 4"},
         {"every aircraft's reads", HISTORY_AIRCRAFT_FILTER, 0,
-         {{"Read", AIRCRAFT_7, "", "—"}, {"Read", AIRCRAFT_1, "", "—"}}, {}, "2 of 4 entries listed"},
-        {"reads of no aircraft", HISTORY_AIRCRAFT_FILTER, 1, {}, {}, "0 of 4 entries listed"},
+         {{"Read", AIRCRAFT_7, "", "—"}, {"Read", AIRCRAFT_1, "", "—"}}, {}, "Entries listed: 2 of 4"},
+        {"reads of no aircraft", HISTORY_AIRCRAFT_FILTER, 1, {}, {}, "Entries listed: 0 of 4"},
         {"everything of no aircraft", HISTORY_KIND_FILTER, 0,
-         {{"File saved", "No aircraft", "", "—"}}, {}, "1 of 4 entries listed"},
+         {{"File saved", "No aircraft", "", "—"}}, {}, "Entries listed: 1 of 4"},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);

@@ -499,6 +499,17 @@ TEST_F(TableTest, ShowsItsRowsAndTellsOnlyTheOperatorsChoice)
     EXPECT_EQ(Chosen(), (std::vector<int>{0}));
     EXPECT_TRUE(events.empty());
 
+    // A row far below the view is scrolled to and clicked there.
+    std::vector<std::string> many;
+    for (int k = 0; k < 600; ++k)
+        many.push_back(std::to_string(k));
+    std::vector<const char *> texts;
+    for (const std::string &text : many)
+        texts.push_back(text.c_str());
+    ASSERT_EQ(SetTableRows(page, HISTORY_LIST, 300, texts.data()), 0);
+    ASSERT_EQ(UiTestChooseTableRows(page, HISTORY_LIST, {299, 150}), 0);
+    EXPECT_EQ(Chosen(), (std::vector<int>{150, 299, 2}));
+
     // Only a table takes table operations.
     EXPECT_EQ(SetTableRows(page, HISTORY_LOAD_BUTTON, 0, nullptr), UI_ERR_TYPE);
     EXPECT_EQ(SetTableColumns(page, HISTORY_LIST, 0, nullptr), UI_ERR_ARGUMENT);

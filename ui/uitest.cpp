@@ -440,8 +440,8 @@ int UiTestChooseTableRows(int panel, int control, const std::vector<int> &rows)
     bool first = true;
     for (int row : rows) {
         const QModelIndex cell = table->model()->index(row, 0);
+        // (No turn of the event loop: the program's timers would tick in it.)
         table->scrollTo(cell);
-        QApplication::processEvents();  // the scroll lays the rows out anew
         const QPoint at = table->visualRect(cell).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton,
                           first ? Qt::NoModifier : Qt::ControlModifier, at);

@@ -75,6 +75,9 @@ def settings_file():
  DO_FACTORY, DO_CALIBRATE, DO_REVERSE_BOX, DO_CHECK_SENSOR, DO_EXIT_SENSOR, DO_TAB, DO_LANGUAGE, DO_CONNECT, DO_UNPLUG,
  DO_PLUG_IN, DO_TAKE_AWAY, DO_SELECT, DO_BATTERY, DO_ENTER, DO_AIRFRAME, DO_ANSWER_DIALOG, DO_PUT_FILE, DO_SAVE,
  DO_LOAD) = range(30)
+(DO_HISTORY_WINDOW, DO_HISTORY_ROWS, DO_HISTORY_FILTER, DO_HISTORY_BUTTON, DO_HISTORY_TICK,
+ DO_HISTORY_PAGE) = range(40, 46)
+DO_ANSWER_QUESTION = 34
 STATUS_RANGE_RUNNING = 8 << 3   # index of status 131 in the real-time action's table
 
 
@@ -138,6 +141,13 @@ SEEDS = {
         "factory_and_edit": script(DO_CONNECT, DO_TAB, 1, DO_SELECT, 5, DO_BATTERY, 3, DO_FACTORY, DO_ANSWER, DO_TICK_RECEIVE,
                                    DO_TAB, 2, DO_ENTER, 3, 0, 0x7D, 0x00, DO_WRITE, DO_AIRFRAME, 2, DO_RESET, DO_ANSWER,
                                    DO_TICK_RECEIVE),
+        "history_window": script(DO_CONNECT, DO_READ, DO_TICK_SEND, DO_ANSWER, FACTORY_REPLY, DO_TICK_RECEIVE,
+                                 DO_TAB, 1, DO_WRITE, DO_ANSWER, DO_TICK_RECEIVE, DO_HISTORY_WINDOW,
+                                 DO_HISTORY_ROWS, 1, 0, 1, DO_HISTORY_TICK, DO_HISTORY_ROWS, 0, 1,
+                                 DO_HISTORY_BUTTON, 0, 0, DO_HISTORY_BUTTON, 4, 3, DO_HISTORY_TICK,
+                                 DO_HISTORY_FILTER, 1, 1, DO_HISTORY_TICK, DO_ANSWER_QUESTION, 1,
+                                 DO_HISTORY_BUTTON, 5, 0, DO_HISTORY_PAGE, 1, DO_HISTORY_TICK,
+                                 DO_HISTORY_WINDOW),
         "absent": script(DO_TAKE_AWAY, DO_CONNECT, DO_PLUG_IN, DO_CONNECT, DO_RAW, 10, bytes(11), DO_FRAME, 4, 2, 5, 0,
                          DO_ACK, 1, DO_TICK_RECEIVE, DO_TICK_RECEIVE, DO_TICK_RECEIVE),
     },
