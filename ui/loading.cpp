@@ -540,13 +540,13 @@ int HidePanel(int panel)
 int GetPanelAttribute(int panel, int attribute, int *value)
 {
     Panel *p = FindPanel(panel);
-    if (p == nullptr || p->top != panel || p->widget.isNull())
+    if (p == nullptr || p->top != panel)
         return UI_ERR_HANDLE;
     if (value == nullptr)
         return UI_ERR_ARGUMENT;
     if (attribute != ATTR_VISIBLE)
         return UI_ERR_TYPE;
-    *value = p->widget->isVisible() ? 1 : 0;
+    *value = p->widget != nullptr && p->widget->isVisible() ? 1 : 0;  // no window: not shown
     return 0;
 }
 
