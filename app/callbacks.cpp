@@ -82,6 +82,19 @@ const CallbackEntry CallbackTable[] = {
     {"PlotPause", PlotPause},
     {"PlotTimer", PlotTimer},
     {"RecordSwitch", RecordSwitch},
+    {"OpenHistoryWindow", OpenHistoryWindow},
+    {"CloseHistoryWindow", CloseHistoryWindow},
+    {"HistoryTimer", HistoryTimer},
+    {"HistoryPageChosen", HistoryPageChosen},
+    {"HistoryFilterChosen", HistoryFilterChosen},
+    {"HistoryChoose", HistoryChoose},
+    {"HistoryLoadIntoPages", HistoryLoadIntoPages},
+    {"HistorySaveAsFile", HistorySaveAsFile},
+    {"HistorySaveAsText", HistorySaveAsText},
+    {"HistoryLoadText", HistoryLoadText},
+    {"HistoryLabel", HistoryLabel},
+    {"HistoryDelete", HistoryDelete},
+    {"HistoryNameAircraft", HistoryNameAircraft},
 };
 
 const int CallbackTableSize = sizeof CallbackTable / sizeof CallbackTable[0];

@@ -5,6 +5,7 @@
 // lets the panel loader resolve the names that the forms give.
 #pragma once
 
+#include "app/history_window.h"
 #include "app/language.h"
 #include "app/windows.h"
 #include "calib/calibration.h"

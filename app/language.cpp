@@ -1,7 +1,7 @@
 // Switching the interface language at run time (LANGUAGE_SELECT).
 //
 // The two languages live in two resource files, so a switch replaces the
-// whole panel set: the link is closed, the nine panels of the new language
+// whole panel set: the link is closed, the ten panels of the new language
 // are loaded and shown, the preference is written and the old panels are
 // discarded, which also stops their timers for good (an old
 // MONITOR_CALIB_TIMER would otherwise go on stepping the countdown shown by
@@ -15,16 +15,19 @@
 // not carried but written again from the records in the new language.
 // Sensor-check mode ends with the switch, since the fresh
 // MAIN_PANEL shows CONFIG_TABS.  The records (ConfigData, Para, CalibFlag,
-// ...) keep their contents.
+// ...) keep their contents.  An open history window stays open: the new
+// one shows the pilot's filter and choice, kept in HistoryWindowState.
 //
 // When a panel of the new language cannot be loaded, the panels loaded so
-// far are discarded and the old main window comes back, its LANGUAGE_SELECT
+// far are discarded and the old main window (and an open history window)
+// comes back, its LANGUAGE_SELECT
 // set back to the old language and its CONNECT_SWITCH off (the link stays
 // closed); the message appears in the old language; LanguageSetting, the
 // preference and sensor-check mode stay as they were.  Language then
 // returns -1; otherwise 0.
 #include "app/language.h"
 
+#include "app/history_window.h"
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "app/preference.h"
@@ -161,6 +164,7 @@ int Language(int panel, int control, int event, void *, int, int)
         return 0;
     const uint8_t oldLanguage = LanguageSetting;
     const PanelSet oldPanels = CurrentPanelSet();
+    const bool historyShown = HistoryWindowShown();
 
     Disconnect(MAIN_PANEL);
     HideAll(oldPanels);
@@ -174,6 +178,8 @@ int Language(int panel, int control, int event, void *, int, int)
         // nor the link that is now closed.
         SetCtrlVal(MAIN_PANEL, LANGUAGE_SELECT, int(oldLanguage));
         SetCtrlVal(MAIN_PANEL, CONNECT_SWITCH, 0);
+        if (historyShown)
+            DisplayPanel(HISTORY_PANEL);
         DisplayPanel(MAIN_PANEL);
         ShowMessage(MSG_LANGUAGE_NOT_LOADED);
         return -1;
@@ -192,6 +198,8 @@ int Language(int panel, int control, int event, void *, int, int)
     ShowPendingCommand();
     Disconnect(MAIN_PANEL);
     ShowPlotSettings();  // the chart's choices live in their record
+    if (historyShown)
+        ShowHistoryWindowAgain();  // open, with the pilot's choice, in the new language
     DisplayPanel(MAIN_PANEL);
     for (int n = 1; n <= 8; ++n)
         HidePanel(AirframePanel(n));

@@ -88,6 +88,18 @@ const MessageText MessageTable[MSG_COUNT] = {
                               "文本文件保存失败！"},
     /* MSG_RESTART_CONFIRM */ {"Message", "Restart the controller now?", "系统消息",
                                "立即重启飞控？"},
+    /* MSG_HISTORY_LABEL_PROMPT */ {"Label", "Label of this entry (empty for none):", "标签",
+                                    "该条目的标签（留空则不加标签）："},
+    /* MSG_HISTORY_NAME_PROMPT */ {"Name this aircraft",
+                                   "Name of this aircraft (empty to show its values):",
+                                   "命名此飞行器", "此飞行器的名称（留空则显示其数值）："},
+    /* MSG_HISTORY_NOT_WRITTEN */ {
+        "Message",
+        "The configuration history cannot be written. Entries are kept in this window and "
+        "written as soon as the database takes them again. Configuring works as ever！",
+        "系统消息",
+        "无法写入参数历史记录。条目暂存在历史记录窗口中，数据库恢复可写后立即写入，"
+        "参数设置不受影响！"},
 };
 
 MessageMemoryRecord MessageMemory;
@@ -182,6 +194,20 @@ int AskQuestion(MessageId id)
     const int answer = ConfirmPopup(Title(MessageTable[id]), Text(MessageTable[id]));
     RememberShown(id);
     return answer;
+}
+
+bool AskForText(MessageId id, const std::string &details, std::string *text, size_t maxBytes)
+{
+    const std::string message =
+        details.empty() ? std::string(Text(MessageTable[id])) : std::string(Text(MessageTable[id])) + "\n" + details;
+    std::string buffer = *text;
+    buffer.resize(maxBytes + 1, '\0');
+    const int answer = PromptPopup(Title(MessageTable[id]), message.c_str(), buffer.data(), buffer.size());
+    RememberShown(id);
+    if (answer != 1)
+        return false;
+    *text = buffer.c_str();
+    return true;
 }
 
 void ResetMessageRepeats(int mainPanel)

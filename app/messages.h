@@ -3,6 +3,7 @@
 // otherwise.  To add a message: add its id and its row in messages.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,10 @@ enum MessageId {
     MSG_TEXT_NOT_SETTINGS,    // a text file holds no settings at all
     MSG_TEXT_NOT_SAVED,       // a text file cannot be written
     MSG_RESTART_CONFIRM,      // the question before a restart
+    MSG_HISTORY_LABEL_PROMPT, // asks for an entry's label
+    MSG_HISTORY_NAME_PROMPT,  // asks for an aircraft's name; its values follow
+    MSG_HISTORY_NOT_WRITTEN,  // the history's database refuses a write (disk
+                              // full, I/O error): the reason follows
     MSG_COUNT
 };
 
@@ -103,6 +108,14 @@ void ShowMessageWithDetails(MessageId id, const std::string &details);
 // LanguageSetting; returns 1 for Yes, 0 for No.  Always asked, and
 // remembered as the last message shown.
 int AskQuestion(MessageId id);
+
+// Asks for a line of text with message `id` (PromptPopup), `details` on
+// the lines below its text when not empty, the field holding *text at
+// first and taking at most `maxBytes` bytes of UTF-8.  Returns true with
+// the answer in *text when the operator pressed OK; false, *text as it
+// was, when they cancelled.  Always asked, and remembered as the last
+// message shown.
+bool AskForText(MessageId id, const std::string &details, std::string *text, size_t maxBytes);
 
 // Messages shown since the program started; the receive loop compares it
 // before and after handling a frame to know whether the frame brought one.

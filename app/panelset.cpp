@@ -11,6 +11,8 @@ int AIRFRAME_PANEL_1, AIRFRAME_PANEL_2, AIRFRAME_PANEL_3, AIRFRAME_PANEL_4, AIRF
     AIRFRAME_PANEL_6, AIRFRAME_PANEL_7, AIRFRAME_PANEL_8;
 int MONITOR_PAGE, BASIC_PAGE, GAIN_PAGE, SPARE_PAGE;
 int SENSOR_PAGE;
+int HISTORY_PANEL;
+int HISTORY_ENTRIES_PAGE, HISTORY_JOURNAL_PAGE;
 int Stream;
 
 namespace {
@@ -39,11 +41,19 @@ int LoadPanelSet(void)
             return -1;
         *AirframeHandles[n] = panel;
     }
+    panel = LoadPanel(0, file, RESOURCE_HISTORY);
+    if (panel < 0)
+        return -1;
+    HISTORY_PANEL = panel;
     GetPanelHandleFromTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX, &MONITOR_PAGE);
     GetPanelHandleFromTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX, &BASIC_PAGE);
     GetPanelHandleFromTabPage(MAIN_PANEL, CONFIG_TABS, GAIN_PAGE_INDEX, &GAIN_PAGE);
     GetPanelHandleFromTabPage(MAIN_PANEL, CONFIG_TABS, SPARE_PAGE_INDEX, &SPARE_PAGE);
     GetPanelHandleFromTabPage(MAIN_PANEL, SENSOR_TABS, SENSOR_PAGE_INDEX, &SENSOR_PAGE);
+    GetPanelHandleFromTabPage(HISTORY_PANEL, HISTORY_TABS, HISTORY_ENTRIES_PAGE_INDEX,
+                              &HISTORY_ENTRIES_PAGE);
+    GetPanelHandleFromTabPage(HISTORY_PANEL, HISTORY_TABS, HISTORY_JOURNAL_PAGE_INDEX,
+                              &HISTORY_JOURNAL_PAGE);
     // The diagrams draw the motor layout of the mixer table.
     for (int n = 0; n < 8; ++n) {
         const AirframeMix &mix = MIXER_TABLE[n];
@@ -69,6 +79,9 @@ PanelSet CurrentPanelSet(void)
     set.gain = GAIN_PAGE;
     set.spare = SPARE_PAGE;
     set.sensor = SENSOR_PAGE;
+    set.history = HISTORY_PANEL;
+    set.historyEntries = HISTORY_ENTRIES_PAGE;
+    set.historyJournal = HISTORY_JOURNAL_PAGE;
     return set;
 }
 
@@ -82,6 +95,9 @@ void MakeCurrent(const PanelSet &set)
     GAIN_PAGE = set.gain;
     SPARE_PAGE = set.spare;
     SENSOR_PAGE = set.sensor;
+    HISTORY_PANEL = set.history;
+    HISTORY_ENTRIES_PAGE = set.historyEntries;
+    HISTORY_JOURNAL_PAGE = set.historyJournal;
 }
 
 void HideAll(const PanelSet &set)
@@ -89,6 +105,7 @@ void HideAll(const PanelSet &set)
     HidePanel(set.main);
     for (int panel : set.airframe)
         HidePanel(panel);
+    HidePanel(set.history);
 }
 
 void DiscardAllBut(const PanelSet &set, const PanelSet &keep)
@@ -98,4 +115,6 @@ void DiscardAllBut(const PanelSet &set, const PanelSet &keep)
     for (int n = 0; n < 8; ++n)
         if (set.airframe[n] != keep.airframe[n])
             DiscardPanel(set.airframe[n]);
+    if (set.history != keep.history)
+        DiscardPanel(set.history);
 }

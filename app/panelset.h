@@ -22,6 +22,8 @@ extern int AIRFRAME_PANEL_1, AIRFRAME_PANEL_2, AIRFRAME_PANEL_3, AIRFRAME_PANEL_
     AIRFRAME_PANEL_5, AIRFRAME_PANEL_6, AIRFRAME_PANEL_7, AIRFRAME_PANEL_8;
 extern int MONITOR_PAGE, BASIC_PAGE, GAIN_PAGE, SPARE_PAGE;  // pages of CONFIG_TABS
 extern int SENSOR_PAGE;                                      // page of SENSOR_TABS
+extern int HISTORY_PANEL;  // the history window
+extern int HISTORY_ENTRIES_PAGE, HISTORY_JOURNAL_PAGE;       // pages of HISTORY_TABS
 
 // The one file handle, used by the preference file and the settings files;
 // each file is opened and closed within one operation.
@@ -30,10 +32,11 @@ extern int Stream;
 // Handle of the airframe window of type `number` (1 to 8), or 0.
 int AirframePanel(int number);
 
-// Loads panels 1 to 9 of the resource file of LanguageSetting into
-// MAIN_PANEL and AIRFRAME_PANEL_1 to _8, obtains the page handles and gives
-// the airframe diagrams their layouts.  Stops at the first panel that fails
-// and returns -1; returns 0 when all nine loaded.  Nothing is shown.
+// Loads panels 1 to 10 of the resource file of LanguageSetting into
+// MAIN_PANEL, AIRFRAME_PANEL_1 to _8 and HISTORY_PANEL, obtains the page
+// handles and gives the airframe diagrams their layouts.  Stops at the
+// first panel that fails and returns -1; returns 0 when all ten loaded.
+// Nothing is shown.
 int LoadPanelSet(void);
 
 // Every handle of one panel set, so a set can be put back or discarded
@@ -42,6 +45,7 @@ struct PanelSet {
     int main;
     int airframe[8];
     int monitor, basic, gain, spare, sensor;
+    int history, historyEntries, historyJournal;
 };
 
 // The handles in the globals now.
@@ -50,7 +54,8 @@ PanelSet CurrentPanelSet(void);
 // Makes `set`'s handles the current ones.
 void MakeCurrent(const PanelSet &set);
 
-// Hides the main window and the eight airframe windows of `set`.
+// Hides the main window, the eight airframe windows and the history
+// window of `set`.
 void HideAll(const PanelSet &set);
 
 // Discards the panels of `set` that `keep` does not hold as well (after a

@@ -2,7 +2,8 @@
 // the simulated controller as rotordesk-demo finds it, in each language it
 // connects, watches the monitor page streaming, reads the configuration,
 // marks an unsent edit, verifies the controller after it changed its own
-// settings, writes, runs the sensor check, runs the stick-range
+// settings, writes, looks at the write in the history window beside the
+// read before it, runs the sensor check, runs the stick-range
 // calibration, leaves a compass calibration waiting while disconnected and
 // pulls the cable, and saves a picture of each step (about a minute a
 // language).
@@ -10,6 +11,7 @@
 // Runs on the offscreen platform when no display is set.  Pop-ups are
 // recorded and listed instead of waiting for someone to dismiss them.
 #include "app/callbacks.h"
+#include "app/panelset.h"
 #include "app/shell.h"
 #include "link/connect.h"
 #include "sim/sim.h"
@@ -26,12 +28,14 @@ namespace {
 std::string out;
 std::string tag;
 
-void Grab(const std::string &step)
+void GrabPanel(int panel, const std::string &step)
 {
     UiTestFlush();
     const std::string path = out + "/tour-" + tag + "-" + step + ".png";
-    std::printf("%s %s\n", UiTestGrab(MAIN_PANEL, path) ? "saved" : "FAILED", path.c_str());
+    std::printf("%s %s\n", UiTestGrab(panel, path) ? "saved" : "FAILED", path.c_str());
 }
+
+void Grab(const std::string &step) { GrabPanel(MAIN_PANEL, step); }
 
 void ListPopups()
 {
@@ -51,6 +55,11 @@ int main(int argc, char *argv[])
     out = argv[1];
     if (std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A history of the tour's own, so that its pictures show the tour's
+    // entries and nothing of earlier runs.
+    char history[] = "/tmp/rotordesk-tour-history-XXXXXX";
+    if (mkdtemp(history) != nullptr)
+        setenv("ROTORDESK_DATA_DIR", history, 1);
     SetCallbackTable(CallbackTable, CallbackTableSize);
     if (InitCVIRTE(nullptr, argv, nullptr) == 0)
         return 1;
@@ -92,6 +101,22 @@ int main(int argc, char *argv[])
         UiTestClick(MAIN_PANEL, WRITE_BUTTON);
         UiTestRunFor(500);
         ListPopups();
+
+        // The history window: the write just made, one entry beside the
+        // pages and the controller, then compared with the read before it.
+        UiTestClick(MAIN_PANEL, HISTORY_BUTTON);
+        UiTestResizeWindow(HISTORY_PANEL, 1080, 640);
+        UiTestChooseTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST, {0});
+        GrabPanel(HISTORY_PANEL, "3b-history-entry");
+        const auto rows = UiTestTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST);
+        const std::string readKind = language == LANGUAGE_ENGLISH ? "Read" : "读取";
+        for (size_t k = 1; k < rows.size(); ++k)
+            if (rows[k][1] == readKind) {
+                UiTestChooseTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST, {0, int(k)});
+                break;
+            }
+        GrabPanel(HISTORY_PANEL, "3c-history-compared");
+        UiTestClick(HISTORY_PANEL, HISTORY_CLOSE_BUTTON);
 
         UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, SPARE_PAGE_INDEX);
         UiTestClick(SPARE_PAGE, CHECK_SENSOR_BUTTON);

@@ -9,16 +9,25 @@
 //   - the time from that call until the entry is in the database, seen by
 //     another connection polling it: median, 99th percentile and maximum
 //     of 200 entries, target under 50 ms;
-//   - with ENTRIES (10,000) entries of a pilot's mix kept: the database's
+//   - with ENTRIES (10,000) entries of a pilot's mix and a full journal
+//     (20,000 lines) kept: the database's
 //     size on disk (target under 5 MB), the worker's opening of it with
 //     its integrity check, and the window's thread listing all of them as
 //     the history window shows them (median of 20, target well under
-//     150 ms, the window's opening time).
+//     150 ms, the window's opening time);
+//   - the history window with those entries: from the press of History…
+//     until its list has been painted (each time in a freshly loaded
+//     window, as the first opening of a run; target under 150 ms), and
+//     its list scrolled from top to bottom, three rows and a page at a
+//     time: every repaint of the rows (target under 16 ms); and its
+//     journal's page shown, from the press of its tab until it is painted.
 // Runs offscreen when no display is set.
 #include "app/callbacks.h"
+#include "app/history_window.h"
 #include "app/panelset.h"
 #include "files/history.h"
 #include "files/history_store.h"
+#include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
 
@@ -175,6 +184,14 @@ int main(int argc, char *argv[])
     // A pilot's years: the database at `entries` entries.
     for (int n = int(ListHistoryEntries().size()); n < entries; ++n)
         KeepMixedEntry(n);
+    // And a full journal of the link: writes and their acknowledgements.
+    const uint8_t write[HISTORY_CONFIG_SIZE] = {3, 2, 0xD2, 0x05};
+    for (int n = 0; n < HISTORY_JOURNAL_KEPT; ++n) {
+        if (n % 2 == 0)
+            HistoryJournalSent(5, write, HISTORY_CONFIG_SIZE);
+        else
+            HistoryJournalAcknowledged(5);
+    }
     FlushHistoryStore(120000);
     ResetHistoryRecords();  // the store closes; a checkpoint folds in its journal
     uintmax_t bytes = 0;
@@ -202,6 +219,59 @@ int main(int argc, char *argv[])
     Report("open and check (worker)", opening, 1000);
     Report("list every entry (window's thread)", listing, 150);
     std::printf("  listed %zu entries\n", listed);
+
+    // The window itself, opened with every entry, each time freshly loaded.
+    std::vector<double> shown, repaints, journal;
+    size_t rows = 0, journalRows = 0;
+    for (int run = 0; run < 10; ++run) {
+        if (LoadPanelSet() < 0) {
+            std::fprintf(stderr, "bench_history: the panels do not load\n");
+            return 1;
+        }
+        DisplayPanel(MAIN_PANEL);
+        UiTestRunFor(50);
+        ResetHistoryWindowRecords();
+        const Clock::time_point start = Clock::now();
+        UiTestClick(MAIN_PANEL, HISTORY_BUTTON);
+        UiTestRunUntil([] { return UiTestTablePaintTimes(HISTORY_ENTRIES_PAGE, HISTORY_LIST).paints > 0; },
+                       10000);
+        shown.push_back(MsSince(start));
+        rows = UiTestTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST).size();
+        if (run == 0) {
+            // Scrolled through, as a pilot drags the scroll bar or turns
+            // the wheel: every repaint of the rows on the way.
+            for (int step : {3, 25}) {
+                for (int top = 0; top < int(rows); top += step) {
+                    const UiTestChartPaints before = UiTestTablePaintTimes(HISTORY_ENTRIES_PAGE, HISTORY_LIST);
+                    UiTestScrollTable(HISTORY_ENTRIES_PAGE, HISTORY_LIST, top);
+                    UiTestRunUntil([&] {
+                        return UiTestTablePaintTimes(HISTORY_ENTRIES_PAGE, HISTORY_LIST).paints > before.paints;
+                    }, 1000);
+                    const UiTestChartPaints after = UiTestTablePaintTimes(HISTORY_ENTRIES_PAGE, HISTORY_LIST);
+                    if (after.paints > before.paints)
+                        repaints.push_back((after.totalMs - before.totalMs) / (after.paints - before.paints));
+                    if (after.longestMs > before.longestMs)  // this step's longest paint
+                        repaints.push_back(after.longestMs);
+                }
+            }
+        }
+        // The journal's page, listed when it is first shown.
+        const Clock::time_point tab = Clock::now();
+        UiTestShowTabPage(HISTORY_PANEL, HISTORY_TABS, HISTORY_JOURNAL_PAGE_INDEX);
+        UiTestRunUntil([] { return UiTestTablePaintTimes(HISTORY_JOURNAL_PAGE, HISTORY_JOURNAL).paints > 0; },
+                       10000);
+        journal.push_back(MsSince(tab));
+        journalRows = UiTestTableRows(HISTORY_JOURNAL_PAGE, HISTORY_JOURNAL).size();
+        const PanelSet panels = CurrentPanelSet();
+        DiscardAllBut(panels, PanelSet{});
+        UiTestRunFor(20);
+    }
+    Report("history window shown (press to paint)", shown, 150);
+    Report("a repaint of its list while scrolling", repaints, 16);
+    Report("its journal's page shown", journal, 150);
+    std::printf("  the window listed %zu entries and %zu journal lines; %zu repaints while "
+                "scrolling\n",
+                rows, journalRows, repaints.size());
     ResetHistoryRecords();
     std::filesystem::remove_all(folder);
     return 0;

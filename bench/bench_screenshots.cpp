@@ -1,8 +1,10 @@
 // Pictures of every panel and page in both languages, for looking at the
 // layout and for the README:  bench_screenshots OUTPUT_DIR [WIDTHxHEIGHT]
-// The main window is taken at the size it opens with, or at WIDTHxHEIGHT.
+// The main window and the history window are taken at the size they open
+// with, or at WIDTHxHEIGHT.
 // Runs on the offscreen platform when no display is set.
 #include "app/callbacks.h"
+#include "app/panelset.h"
 #include "app/shell.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -56,6 +58,15 @@ int main(int argc, char *argv[])
             UiTestGrab(AirframePanel(n), out + "/airframe-" + tag + "-" + std::to_string(n) + ".png");
             HidePanel(AirframePanel(n));
         }
+        // The history window, as History… opens it, at the size asked for too.
+        UiTestClick(MAIN_PANEL, HISTORY_BUTTON);
+        if (width > 0 && height > 0)
+            UiTestResizeWindow(HISTORY_PANEL, width, height);
+        for (int page = 0; page < 2; ++page) {
+            UiTestShowTabPage(HISTORY_PANEL, HISTORY_TABS, page);
+            UiTestGrab(HISTORY_PANEL, out + "/history-" + tag + "-page" + std::to_string(page) + ".png");
+        }
+        HidePanel(HISTORY_PANEL);
         HidePanel(MAIN_PANEL);
     }
     return 0;

@@ -205,7 +205,9 @@ def bounds(app):
                 for method in ("GetColumnDescription", "GetColumnHeader", "IsColumnSelected",
                                "AddColumnSelection", "RemoveColumnSelection"):
                     expect(node, where, TABLE, method, "(i)", [index], INVALID_ARGS)
-            for index in (rows * max(columns, 1) + 1, -1, INT_MAX):
+            # A table's indices are its children's, the column titles' cells
+            # among them: the first past the end is the child count.
+            for index in (count[0], -1, INT_MAX):
                 for method in ("GetRowAtIndex", "GetColumnAtIndex"):
                     expect(node, where, TABLE, method, "(i)", [index], ("answer", (-1,)))
                 expect(node, where, TABLE, "GetRowColumnExtentsAtIndex", "(i)", [index],

@@ -32,8 +32,8 @@ python=/usr/bin/python3
 SCENARIOS=(
   "demo $demo_program start connect link read type_value accessible_tree write save language exit"
   "no_controller $real_program start usb_message exit"
-  "a11y_zh $demo_program start accessible_geometry airframe_window accessible_tree accessible_sweep accessible_actions exit"
-  "a11y_en $demo_program english start airframe_window accessible_tree accessible_sweep accessible_actions exit"
+  "a11y_zh $demo_program start accessible_geometry airframe_window history_window accessible_tree accessible_sweep history_close accessible_actions exit"
+  "a11y_en $demo_program english start airframe_window history_window accessible_tree accessible_sweep history_close accessible_actions exit"
   "a11y_scale $demo_program scale_2 start accessible_geometry"
 )
 wanted_scenarios=("${@:4}")
@@ -52,7 +52,9 @@ declare -A ZH=([connect]="连接" [language]="中文" [exit]="退出" [basic_pag
                [level_lamp_18]="等级指示灯 18" [countdown]="请大范围拨动遥杆"
                [quad_x_diagram]="四旋翼X型示意图" [quad_x_window]="机架 1：四旋翼X型"
                [attitude_gain]="姿态感度" [height_gain]="高度感度"
-               [quad_x]="四旋翼X型" [readout_4]="读数 4" [chart]="实时曲线" [link_down]="未连接")
+               [quad_x]="四旋翼X型" [readout_4]="读数 4" [chart]="实时曲线" [link_down]="未连接"
+               [history]="历史记录…" [history_window]="参数历史记录" [history_list]="条目"
+               [history_values]="参数")
 declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_page]="Basic settings"
                [low_voltage]="Low-battery warning" [ok]="OK" [usb_text]="Unable to open device！"
                [link_led]="Receiving" [link_stats]="Link statistics" [frames]="frames/s"
@@ -64,7 +66,9 @@ declare -A EN=([connect]="Connect" [language]="English" [exit]="Exit" [basic_pag
                [quad_x_diagram]="Quad X diagram" [quad_x_window]="Airframe 1: Quad X"
                [attitude_gain]="Attitude gain" [height_gain]="Height gain"
                [quad_x]="Quad X" [readout_4]="Readout 4" [chart]="Live chart"
-               [link_down]="not connected")
+               [link_down]="not connected"
+               [history]="History…" [history_window]="Configuration history" [history_list]="Entries"
+               [history_values]="Values")
 name() { local -n table="$shown_language"; echo "${table[$1]}"; }
 
 # ---- set-up ------------------------------------------------------------------
@@ -267,16 +271,48 @@ step_airframe_window() {
   wait_shown "$(name quad_x_window)" frame
 }
 
+# The history window, with an entry in it and that entry chosen: the
+# configuration read once (the link closed again, so that the tree holds
+# still), History… pressed, the entry clicked in the list.
+step_history_window() {
+  local box x y w h
+  click "$(name connect)" "check box" || return 1
+  wait_until 10 has_state checked "$(name connect)" "check box" || fail "the link did not open"
+  click "$(name read)" "push button" || return 1
+  expect_popup "$(name message)" "$(name read_text)" "$(name ok)" || return 1
+  click "$(name connect)" "check box" || return 1
+  wait_until 10 lacks_state checked "$(name connect)" "check box" || fail "the link did not close"
+  click "$(name history)" "push button" || return 1
+  wait_shown "$(name history_window)" frame || return 1
+  wait_shown "$(name history_list)" table || return 1
+  # The first row of the list, just below its column titles.
+  box="$(where "$(name history_list)" table)" || return 1
+  read -r x y w h <<<"$box"
+  move_pointer $((x + w / 4)) $((y + 40 * scale_factor))
+  xdotool click 1
+  chosen() { a11y states "$(name history_list)" table >/dev/null && shown "$(name history_values)" table; }
+  wait_until 10 chosen || fail "the history window's tables are not there"
+  history_open=1
+  shot "$scenario-history"
+}
+
+# Escape closes the history window.
+step_history_close() {
+  xdotool key Escape
+  wait_gone "$(name history_window)" frame && history_open=
+}
+
 # What a screen reader finds: every control named, with a fitting role and
 # its value or state (a11y_bus.py tree), and the controls below by name and
 # role in the language shown.  While connected the values stream on.
 step_accessible_tree() {
-  local report live=()
+  local report live=() history=()
   [ "$scenario" = demo ] && live=(--live)
+  [ -n "${history_open:-}" ] && history=("$(name history_list)=table" "$(name history_values)=table")
   report="$(a11y_bus tree "${live[@]}" "$(name link_led)=check box" "$(name level_lamp_18)=check box" \
     "$(name readout_1)=label" "$(name countdown)=label" "$(name hexa_x)=radio button" \
     "$(name battery)=combo box" "$(name language_select)=combo box" \
-    "$(name quad_x_diagram)=image" "$(name exit)=push button")" ||
+    "$(name quad_x_diagram)=image" "$(name exit)=push button" "${history[@]}")" ||
     fail "the accessible tree: $report"
   echo "$report" >"$artifacts/$scenario-tree-check.txt"
   a11y dump >"$artifacts/$scenario-tree.txt" 2>&1
@@ -548,6 +584,7 @@ for entry in "${SCENARIOS[@]}"; do
   mkdir -p "$home/config"
   shown_language=ZH   # no preference file: the program starts in Chinese
   scale_factor=1
+  history_open=
   for current_step in $steps; do
     log "step $current_step"
     before=$failures

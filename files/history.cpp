@@ -105,6 +105,21 @@ void ResultReady(void)
     PostToWindowThread(TakeHistoryStoreResult);
 }
 
+// On the window's thread: the one message of writes that wait, unless
+// they went in meanwhile.
+void ShowWriteFault(void)
+{
+    std::string reason;
+    if (HistoryStoreWriteFault(&reason))
+        ShowMessageWithDetails(MSG_HISTORY_NOT_WRITTEN, reason);
+}
+
+// Runs on the worker when writes begin to wait.
+void WritesWait(void)
+{
+    PostToWindowThread(ShowWriteFault);
+}
+
 // Starts the store on first use (unless `start` is false), takes over what
 // it handed back.
 void Absorb(bool start = true)
@@ -146,6 +161,8 @@ void Absorb(bool start = true)
     while (History.journal.size() > HISTORY_JOURNAL_KEPT)
         History.journal.pop_front();
     History.generation++;
+    History.entriesGeneration++;
+    History.journalGeneration++;
     if (result.status == STORE_REPLACED || result.status == STORE_OFF) {
         Notice.shown = false;
         Notice.status = result.status;
@@ -178,6 +195,7 @@ void Keep(HistoryEntry entry, const uint32_t *aircraftInfo)
     StoreEntry(entry, aircraftInfo);
     History.entries.push_back(std::move(entry));
     History.generation++;
+    History.entriesGeneration++;
 }
 
 HistoryEntry EntryOf(HistoryKind kind, const uint8_t *config, const uint32_t *info)
@@ -206,6 +224,7 @@ void KeepJournalLine(HistoryJournalLine line)
     if (History.journal.size() > HISTORY_JOURNAL_KEPT)
         History.journal.pop_front();
     History.generation++;
+    History.journalGeneration++;
 }
 
 // Settings of the page-value table in which two entries differ.
@@ -221,13 +240,15 @@ int Differences(const HistoryEntry &a, const HistoryEntry &b)
     return count;
 }
 
+// "05 00": the bytes in hex, a space between.  Written digit by digit: the
+// journal's 20,000 lines are listed whenever the window shows them.
 std::string Hex(const std::vector<uint8_t> &bytes)
 {
-    std::string text;
-    char byte[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, text.empty() ? "%02X" : " %02X", b);
-        text += byte;
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text(bytes.empty() ? 0 : bytes.size() * 3 - 1, ' ');
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        text[3 * k] = DIGITS[bytes[k] >> 4];
+        text[3 * k + 1] = DIGITS[bytes[k] & 0xF];
     }
     return text;
 }
@@ -286,7 +307,7 @@ void StartHistory(void)
         return;
     History.started = 1;
     History.status = STORE_OPENING;
-    StartHistoryStore(ResultReady);
+    StartHistoryStore(ResultReady, WritesWait);
 }
 
 void TakeHistoryStoreResult(void)
@@ -463,6 +484,7 @@ bool SetHistoryLabel(int64_t id, const std::string &label)
             entry.label = label;
             StoreLabel(id, label);
             History.generation++;
+            History.entriesGeneration++;
             return true;
         }
     return false;
@@ -476,6 +498,7 @@ bool DeleteHistoryEntry(int64_t id)
             History.entries.erase(entry);
             StoreDeletion(id);
             History.generation++;
+            History.entriesGeneration++;
             return true;
         }
     return false;
@@ -490,6 +513,7 @@ bool NameHistoryAircraft(int64_t aircraft, const std::string &name)
     known.name = name;
     StoreAircraftName(known.info, name);
     History.generation++;
+    History.entriesGeneration++;
     return true;
 }
 
@@ -501,9 +525,9 @@ std::vector<HistoryJournalRow> ListHistoryJournal(void)
     for (auto line = History.journal.rbegin(); line != History.journal.rend(); ++line) {
         HistoryJournalRow row;
         row.timeMs = line->timeMs;
-        char milliseconds[8];
-        std::snprintf(milliseconds, sizeof milliseconds, ".%03d",
-                      int(((line->timeMs % 1000) + 1000) % 1000));
+        const int ms = int(((line->timeMs % 1000) + 1000) % 1000);
+        const char milliseconds[] = {'.', char('0' + ms / 100), char('0' + ms / 10 % 10),
+                                     char('0' + ms % 10), '\0'};
         row.localTime = HistoryLocalTime(line->timeMs) + milliseconds;
         row.direction = line->direction;
         row.what = JournalWhat(*line);

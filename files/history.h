@@ -40,6 +40,10 @@ struct HistoryRecord {
     uint32_t controllerInfo[HISTORY_INFO_COUNT];  // that reply's values
     uint64_t generation;                // grows with every change the
                                         //   window shows
+    uint64_t entriesGeneration;         // grows with every change of the
+                                        //   entries, their labels or the
+                                        //   aircraft
+    uint64_t journalGeneration;         // grows with every journal line
 };
 
 extern HistoryRecord History;
@@ -53,6 +57,11 @@ void ResetHistoryRecords(void);
 // Later calls do nothing.
 void StartHistory(void);
 
+// While the database refuses writes (disk full, I/O error), they wait in
+// the store and the pilot is told once, MSG_HISTORY_NOT_WRITTEN with the
+// reason, until one goes in again; the entries are on the list all the
+// while (files/history_store.h).
+//
 // Takes over what the store's worker handed back (the database's entries,
 // aircraft and journal, in front of those kept since start) and shows its
 // message, if any: MSG_HISTORY_REPLACED with the damaged file's new name,

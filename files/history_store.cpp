@@ -93,6 +93,9 @@ struct StoreRecord {
     bool running = false;           // a worker thread exists
     std::thread thread;
     void (*notice)(void) = nullptr;
+    void (*faultNotice)(void) = nullptr;
+    bool faulted = false;           // the head job waits: the database refuses it
+    std::string faultReason;        // why, in SQLite's words, with the path
     bool resultReady = false;
     HistoryStoreResult result;
     std::atomic<int> status{STORE_NOT_STARTED};
@@ -479,18 +482,40 @@ bool IsBusy(int code)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// A write the database refused for a reason of the disk's or the file's,
+// not the write's own: the disk is full, an I/O error, the file became
+// read-only, cannot be opened or was damaged (the next start moves it
+// aside), no memory.  Such a write waits and is tried again; any other
+// failure is the write's own and no retry will change it.
+bool MayPass(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_READONLY: case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM: case SQLITE_PERM: case SQLITE_PROTOCOL: case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One job as one transaction.  Returns the SQLite code of the first step
-// that failed, SQLITE_OK when it went in.
-int WriteJob(sqlite3 *db, const Job &job, std::unordered_map<int64_t, int64_t> *rows)
+// that failed, with SQLite's words for it in *failure (taken before the
+// rollback, which has words of its own), SQLITE_OK when it went in.
+int WriteJob(sqlite3 *db, const Job &job, std::unordered_map<int64_t, int64_t> *rows,
+             std::string *failure)
 {
     int code = Execute(db, "BEGIN IMMEDIATE");
-    if (code != SQLITE_OK)
+    if (code != SQLITE_OK) {
+        *failure = sqlite3_errmsg(db);
         return code;
+    }
     std::unordered_map<int64_t, int64_t> kept = *rows;
     code = RunJob(db, job, rows);
     if (code == SQLITE_DONE)
         code = Execute(db, "COMMIT");
     if (code != SQLITE_OK && code != SQLITE_DONE) {
+        *failure = sqlite3_errmsg(db);
         Execute(db, "ROLLBACK");
         *rows = std::move(kept);
         return code;
@@ -559,7 +584,8 @@ void Worker(std::string path, uint64_t generation)
         Job job = Store.jobs.front();
         Store.working = true;
         lock.unlock();
-        int code = WriteJob(db, job, &rows);
+        std::string failure;
+        int code = WriteJob(db, job, &rows, &failure);
         while (IsBusy(code)) {
             // Another program's transaction outlasted the wait: try again,
             // unless the program is ending.
@@ -568,15 +594,48 @@ void Worker(std::string path, uint64_t generation)
             lock.unlock();
             if (stopping)
                 break;
-            code = WriteJob(db, job, &rows);
+            code = WriteJob(db, job, &rows, &failure);
         }
-        if (code != SQLITE_OK)
-            std::fprintf(stderr, "rotordesk: history: %s\n", Reason(db, path, code).c_str());
         lock.lock();
         if (Store.generation != generation)
             return;  // left behind while writing: the job is not ours to drop
-        Store.jobs.pop_front();
         Store.working = false;
+        if (MayPass(code) && !Store.stopping) {
+            // The job stays first, the later ones behind it in their order;
+            // all are tried again when another comes or after a while.  The
+            // window's thread hears of it once until a write goes in again.
+            void (*notice)(void) = nullptr;
+            if (!Store.faulted) {
+                Store.faulted = true;
+                Store.faultReason = path + ": " + failure;
+                notice = Store.faultNotice;
+                std::fprintf(stderr, "rotordesk: history: %s; entries wait to be written\n",
+                             Store.faultReason.c_str());
+            }
+            const size_t waiting = Store.jobs.size();
+            if (notice != nullptr) {
+                lock.unlock();
+                notice();
+                lock.lock();
+            }
+            Store.wake.wait_for(lock, std::chrono::milliseconds(HISTORY_RETRY_MS), [waiting] {
+                return Store.stopping || Store.jobs.size() > waiting;
+            });
+            continue;
+        }
+        if (MayPass(code)) {
+            // The program ends while the database refuses writes: what
+            // waits is given up.
+            std::fprintf(stderr, "rotordesk: history: %s: %s; %zu writes that waited are lost\n",
+                         path.c_str(), failure.c_str(), Store.jobs.size());
+            Store.jobs.clear();
+        } else {
+            if (code != SQLITE_OK)  // this write's own fault: it alone is lost
+                std::fprintf(stderr, "rotordesk: history: %s: %s\n", path.c_str(), failure.c_str());
+            else
+                Store.faulted = false;
+            Store.jobs.pop_front();
+        }
         if (Store.jobs.empty())
             Store.done.notify_all();
     }
@@ -705,7 +764,7 @@ int InsertHistoryEntry(sqlite3 *db, const HistoryEntry &entry, const uint32_t *a
     return code;
 }
 
-void StartHistoryStore(void (*notice)(void))
+void StartHistoryStore(void (*notice)(void), void (*faultNotice)(void))
 {
     std::lock_guard<std::mutex> lock(Store.mutex);
     if (Store.running || Store.status.load() != STORE_NOT_STARTED)
@@ -716,6 +775,9 @@ void StartHistoryStore(void (*notice)(void))
         std::atexit(StopHistoryStore);
     }
     Store.notice = notice;
+    Store.faultNotice = faultNotice;
+    Store.faulted = false;
+    Store.faultReason.clear();
     Store.stopping = false;
     Store.resultReady = false;
     Store.running = true;
@@ -726,6 +788,14 @@ void StartHistoryStore(void (*notice)(void))
 HistoryStoreStatus HistoryStoreStatusNow(void)
 {
     return HistoryStoreStatus(Store.status.load());
+}
+
+bool HistoryStoreWriteFault(std::string *reason)
+{
+    std::lock_guard<std::mutex> lock(Store.mutex);
+    if (Store.faulted && reason != nullptr)
+        *reason = Store.faultReason;
+    return Store.faulted;
 }
 
 bool HistoryStoreTakeResult(HistoryStoreResult *result)
@@ -828,6 +898,8 @@ void StopHistoryStoreWaiting(int timeoutMs)
     Store.jobs.clear();
     Store.stopping = false;
     Store.running = false;
+    Store.faulted = false;
+    Store.faultReason.clear();
     Store.resultReady = false;
     Store.result = HistoryStoreResult{};
     Store.status = STORE_NOT_STARTED;

@@ -26,6 +26,17 @@
 // The outcome and everything the database holds are handed back to the
 // window's thread (HistoryStoreTakeResult) and the notice function is
 // called on the worker, once.
+//
+// Writing, on the worker: a write the database refuses for a reason that
+// may pass (disk full, an I/O error, the file read-only or gone, no
+// memory) is not lost: it stays first in the queue, the later ones behind
+// it in their order, and is tried again when the next write is handed
+// over, or after HISTORY_RETRY_MS.  The first such refusal since a write
+// last went in calls the fault notice on the worker (HistoryStoreWriteFault
+// tells the reason); the next write that goes in ends the fault.  Writes
+// still waiting when the program ends are given up, with one line on
+// standard error.  Any other failure loses that one write, with a line on
+// standard error.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +53,9 @@ enum {
     HISTORY_BUSY_WAIT_MS = 5000,  // how long a write waits for another
                                   // program's transaction before it tries
                                   // again; opening gives up after it
+    HISTORY_RETRY_MS = 10000,     // how long a write the database refused
+                                  // (disk full, I/O error) waits before it
+                                  // is tried again, unless another comes
 };
 
 // What an entry records.  Stored by its key (HistoryKindKey), so that the
@@ -133,12 +147,18 @@ void UseDemoHistory(void);
 std::string HistoryDatabasePath(void);
 
 // Starts the worker, which opens the database at HistoryDatabasePath();
-// `notice` is called on the worker once the result is ready.  Does nothing
-// when the worker runs already.
-void StartHistoryStore(void (*notice)(void));
+// `notice` is called on the worker once the result is ready, and
+// `faultNotice` (when given) whenever writes begin to wait (see above).
+// Does nothing when the worker runs already.
+void StartHistoryStore(void (*notice)(void), void (*faultNotice)(void) = nullptr);
 
 // Status now (any thread).
 HistoryStoreStatus HistoryStoreStatusNow(void);
+
+// True while writes wait because the database refuses them, with the
+// reason in *reason (when given) in SQLite's words and the path (any
+// thread).
+bool HistoryStoreWriteFault(std::string *reason);
 
 // Takes the worker's result once it is ready (true); false while the
 // database is being opened or after the result was taken.

@@ -42,13 +42,19 @@
 //   - no step works for over MAX_STEP_MS (the thread's CPU time, which
 //     other processes on a loaded machine do not stretch): a window that
 //     stops answering for a second is a finding, whatever the step did;
-//   - the chart's axes show at most CHART_MOST_TICK_LABELS tick labels each.
+//   - the chart's axes show at most CHART_MOST_TICK_LABELS tick labels each;
+//   - the history window, once brought up to date, lists exactly the
+//     entries its filter passes, newest first; its choice is the rows the
+//     list shows chosen; one entry chosen shows every page value, two
+//     chosen mark every setting whose texts differ and never a
+//     controller's value; Load into pages sends nothing.
 // A broken promise aborts (a finding), as does any sanitizer report; leaks
 // are looked for when the process ends.
 //
 // To add an action: write a function of the shape `void (Script &)` and
 // add its row to ACTIONS.  Appending keeps the meaning of existing corpus
 // inputs (a row's number is its byte value).
+#include "app/history_window.h"
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/calibration.h"
@@ -849,6 +855,126 @@ void FillTheDisk(Script &s)
     std::signal(SIGXFSZ, savedHandler);
 }
 
+// ---- the history window ----------------------------------------------------
+
+bool HistoryWindowOpen()
+{
+    int shown = 0;
+    return GetPanelAttribute(HISTORY_PANEL, ATTR_VISIBLE, &shown) == 0 && shown == 1;
+}
+
+// The window's list and values as it shows them, against the history.
+void CheckHistoryWindow()
+{
+    if (!HistoryWindowOpen())
+        return;
+    int page = 0;
+    GetActiveTabPage(HISTORY_PANEL, HISTORY_TABS, &page);
+    if (page != HISTORY_ENTRIES_PAGE_INDEX)
+        return;
+    const auto list = ListHistoryEntries(HistoryWindowState.filter);
+    const auto rows = UiTestTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST);
+    if (rows.size() != list.size())
+        Fail("the history window lists other entries than its filter passes");
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].size() != 5 || rows[k][0] != list[k].localTime || rows[k][1] != list[k].kindText ||
+            rows[k][2] != list[k].aircraftText || rows[k][3] != list[k].label)
+            Fail("a row of the history window is not its entry");
+    int chosen[64] = {}, count = 0;
+    GetTableSelection(HISTORY_ENTRIES_PAGE, HISTORY_LIST, chosen, 64, &count);
+    if (size_t(count) != HistoryWindowState.chosen.size())
+        Fail("the history window's choice is not the rows it shows chosen");
+    for (int k = 0; k < std::min(count, 64); ++k)
+        if (list[size_t(chosen[k])].id != HistoryWindowState.chosen[size_t(k)])
+            Fail("the history window acts on other entries than it shows chosen");
+    const auto values = UiTestTableRows(HISTORY_ENTRIES_PAGE, HISTORY_VALUES);
+    if ((count == 1 || count == 2) && values.size() != 19)
+        Fail("the history window does not show every page value of the chosen entries");
+    if (count != 2)
+        return;
+    // The rows of the comparison, older entry first, tell which are settings.
+    const auto compared = CompareHistoryEntries(HistoryWindowState.chosen[1], HistoryWindowState.chosen[0]);
+    for (size_t k = 0; k < values.size() && k < compared.size(); ++k) {
+        const bool marked = !UiTestTableMark(HISTORY_ENTRIES_PAGE, HISTORY_VALUES, int(k), 1).empty();
+        const bool info = PAGE_VALUES[compared[k].row].kind == VALUE_INFO;
+        if (marked && info)
+            Fail("the history window marks a controller's value as a setting");
+        if (!info && values[k][1] != values[k][2] && values[k][1] != "—" && values[k][2] != "—" &&
+            !marked)
+            Fail("the history window leaves a differing setting unmarked");
+    }
+}
+
+void ToggleHistoryWindow(Script &)
+{
+    if (HistoryWindowOpen())
+        UiTestClick(HISTORY_PANEL, HISTORY_CLOSE_BUTTON);
+    else
+        UiTestClick(MAIN_PANEL, HISTORY_BUTTON);
+}
+
+// The operator clicks one to three rows of the list, Ctrl held for the
+// further ones.
+void ChooseHistoryRows(Script &s)
+{
+    int rows = 0;
+    if (!HistoryWindowOpen() || GetTableRowCount(HISTORY_ENTRIES_PAGE, HISTORY_LIST, &rows) != 0 ||
+        rows == 0)
+        return;
+    std::vector<int> chosen(size_t(1 + s.Byte() % 3));
+    for (int &row : chosen)
+        row = s.Byte() % rows;
+    UiTestChooseTableRows(HISTORY_ENTRIES_PAGE, HISTORY_LIST, chosen);
+}
+
+void ChooseHistoryFilter(Script &s)
+{
+    if (!HistoryWindowOpen())
+        return;
+    const int ring = s.Byte() & 1 ? HISTORY_KIND_FILTER : HISTORY_AIRCRAFT_FILTER;
+    const size_t items = UiTestRingItems(HISTORY_ENTRIES_PAGE, ring).size();
+    if (items > 0)
+        UiTestChooseItem(HISTORY_ENTRIES_PAGE, ring, s.Byte() % int(items));
+}
+
+// One of the window's buttons, with the answer its prompt needs; a file
+// dialog or a question is answered by the rows that queue those.
+void PressHistoryButton(Script &s)
+{
+    static const int BUTTONS[] = {HISTORY_LOAD_BUTTON,      HISTORY_SAVE_FILE_BUTTON,
+                                  HISTORY_SAVE_TEXT_BUTTON, HISTORY_LOAD_TEXT_BUTTON,
+                                  HISTORY_LABEL_BUTTON,     HISTORY_DELETE_BUTTON,
+                                  HISTORY_NAME_BUTTON};
+    const int button = BUTTONS[s.Byte() % 7];
+    if (!HistoryWindowOpen())
+        return;
+    const uint8_t answer = s.Byte();
+    UiTestAnswerNextPrompt(std::string(answer % 5, char('a' + answer % 26)), answer >= 200);
+    const HistoryEntry *entry = HistoryWindowState.chosen.size() == 1
+                                    ? FindHistoryEntry(HistoryWindowState.chosen[0])
+                                    : nullptr;
+    const HistoryEntry kept = entry != nullptr ? *entry : HistoryEntry{};
+    const size_t reports = SimWrittenReports().size();
+    UiTestClick(HISTORY_ENTRIES_PAGE, button);
+    if (button == HISTORY_LOAD_BUTTON && entry != nullptr && kept.hasConfig) {
+        if (SimWrittenReports().size() != reports)
+            Fail("Load into pages sent something");
+        ExpectPagesHold(kept, "an entry loaded from the history window is not what the pages stand for");
+    }
+}
+
+void TickHistoryWindow(Script &)
+{
+    if (HistoryWindowOpen() && UiTestTick(HISTORY_PANEL, HISTORY_TIMER) == 1)
+        CheckHistoryWindow();
+}
+
+void ShowHistoryPage(Script &s)
+{
+    if (HistoryWindowOpen())
+        UiTestShowTabPage(HISTORY_PANEL, HISTORY_TABS, s.Byte() & 1);
+}
+
 // One row per action the script can pick.  Rows are only ever appended.
 // A new button is one row and a one-line function (PressVerify); a new
 // question is answered by the row that queues the next answer.
@@ -907,6 +1033,12 @@ const Action ACTIONS[] = {
     {"choose the chart's value axis", ChooseValueAxis},
     {"choose a series or the span", ChooseChartView},
     {"queue real-time data", QueueRealTime},  // the chart needs frames
+    {"open or close the history window", ToggleHistoryWindow},
+    {"choose rows of the history window's list", ChooseHistoryRows},
+    {"choose a filter of the history window", ChooseHistoryFilter},
+    {"press a button of the history window", PressHistoryButton},
+    {"tick HISTORY_TIMER", TickHistoryWindow},
+    {"show a page of the history window", ShowHistoryPage},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 
@@ -1094,7 +1226,11 @@ void StartSession()
         History.entries.clear();
         History.journal.clear();
         History.aircraft.clear();
+        History.entriesGeneration++;
+        History.journalGeneration++;
     }
+    HidePanel(HISTORY_PANEL);
+    ResetHistoryWindowRecords();
     if (LanguageSetting != LANGUAGE_ENGLISH) {
         UiTestChooseItem(MAIN_PANEL, LANGUAGE_SELECT, LANGUAGE_ENGLISH - 1);
         if (LanguageSetting != LANGUAGE_ENGLISH)

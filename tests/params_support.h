@@ -188,6 +188,7 @@ public:
         DiscardPanel(MAIN_PANEL);
         for (int n = 1; n <= 8; ++n)
             DiscardPanel(AirframePanel(n));
+        DiscardPanel(HISTORY_PANEL);
     }
 
     // The operator shows the control's page, types `text` into the numeric

@@ -2,6 +2,7 @@
 // into the test programs that use it (not into those over the real hidapi).
 #include "tests/support.h"
 
+#include "app/history_window.h"
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "calib/state.h"
@@ -29,6 +30,7 @@ void StartAfresh()
     ResetMonitorRecords();
     ResetControllerRecords();
     ResetMessageRecords();
+    ResetHistoryWindowRecords();
 }
 
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)

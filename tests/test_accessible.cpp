@@ -28,7 +28,7 @@ const std::map<int, std::string> ROLE_OF_KIND = {
     {KIND_NUMERIC, "SpinBox"},        {KIND_INT_DISPLAY, "StaticText"},
     {KIND_REAL_DISPLAY, "StaticText"}, {KIND_TEXT_DISPLAY, "StaticText"},
     {KIND_LED, "CheckBox"},           {KIND_RING, "ComboBox"},
-    {KIND_AIRFRAME, "Graphic"}};
+    {KIND_AIRFRAME, "Graphic"},       {KIND_TABLE, "Table"}};
 
 const ControlEntry *EntryOf(int id)
 {

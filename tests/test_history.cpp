@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -1021,6 +1022,157 @@ TEST_F(HistoryStoreTest, AWorkerLeftBehindByAStopLeavesTheNextStoreAlone)
     EXPECT_TRUE(settled);
     EXPECT_EQ(QueryOne(database, "SELECT count(*) FROM entry WHERE hex(substr(config, 1, 1)) = '04'"), "1");
     EXPECT_EQ(QueryOne(database, "PRAGMA integrity_check"), "ok");
+}
+
+// ---- a disk that fills up --------------------------------------------------
+
+namespace {
+
+// An SQLite file system over the real one whose writes fail as on a full
+// disk while `full` holds; made the default, every connection opened
+// afterwards goes through it, the store's worker's too.
+struct FullDiskRecord {
+    std::atomic<bool> full{false};
+    sqlite3_vfs *real = nullptr;
+    sqlite3_vfs vfs{};
+    sqlite3_io_methods methods{};
+};
+FullDiskRecord FullDisk;
+
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file *real;  // the real file, right behind this record
+};
+
+sqlite3_file *Real(sqlite3_file *file) { return reinterpret_cast<ShimFile *>(file)->real; }
+
+int ShimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *shim = reinterpret_cast<ShimFile *>(file);
+    shim->real = reinterpret_cast<sqlite3_file *>(shim + 1);
+    const int code = FullDisk.real->xOpen(FullDisk.real, name, shim->real, flags, outFlags);
+    shim->base.pMethods = shim->real->pMethods != nullptr ? &FullDisk.methods : nullptr;
+    return code;
+}
+
+// Makes the full disk the default file system until RemoveFullDisk.
+void InstallFullDisk()
+{
+    if (FullDisk.real != nullptr) {
+        sqlite3_vfs_register(&FullDisk.vfs, 1);
+        return;
+    }
+    FullDisk.real = sqlite3_vfs_find(nullptr);
+    FullDisk.vfs = *FullDisk.real;
+    FullDisk.vfs.zName = "full-disk";
+    FullDisk.vfs.szOsFile = int(sizeof(ShimFile)) + FullDisk.real->szOsFile;
+    FullDisk.vfs.pNext = nullptr;
+    FullDisk.vfs.xOpen = ShimOpen;
+    // The file system's other calls take their own record: hand them the real one.
+    FullDisk.vfs.xDelete = [](sqlite3_vfs *, const char *n, int d) { return FullDisk.real->xDelete(FullDisk.real, n, d); };
+    FullDisk.vfs.xAccess = [](sqlite3_vfs *, const char *n, int f, int *r) { return FullDisk.real->xAccess(FullDisk.real, n, f, r); };
+    FullDisk.vfs.xFullPathname = [](sqlite3_vfs *, const char *n, int size, char *out) {
+        return FullDisk.real->xFullPathname(FullDisk.real, n, size, out);
+    };
+    FullDisk.vfs.xRandomness = [](sqlite3_vfs *, int n, char *out) { return FullDisk.real->xRandomness(FullDisk.real, n, out); };
+    FullDisk.vfs.xSleep = [](sqlite3_vfs *, int us) { return FullDisk.real->xSleep(FullDisk.real, us); };
+    FullDisk.vfs.xCurrentTime = [](sqlite3_vfs *, double *t) { return FullDisk.real->xCurrentTime(FullDisk.real, t); };
+    FullDisk.vfs.xGetLastError = [](sqlite3_vfs *, int n, char *out) { return FullDisk.real->xGetLastError(FullDisk.real, n, out); };
+    FullDisk.vfs.xCurrentTimeInt64 = [](sqlite3_vfs *, sqlite3_int64 *t) { return FullDisk.real->xCurrentTimeInt64(FullDisk.real, t); };
+    FullDisk.vfs.xDlOpen = nullptr;
+    FullDisk.vfs.xDlError = nullptr;
+    FullDisk.vfs.xDlSym = nullptr;
+    FullDisk.vfs.xDlClose = nullptr;
+    FullDisk.vfs.xSetSystemCall = nullptr;
+    FullDisk.vfs.xGetSystemCall = nullptr;
+    FullDisk.vfs.xNextSystemCall = nullptr;
+    sqlite3_io_methods &m = FullDisk.methods;
+    m.iVersion = 3;
+    m.xClose = [](sqlite3_file *f) { return Real(f)->pMethods->xClose(Real(f)); };
+    m.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), b, n, at); };
+    m.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+        return FullDisk.full ? SQLITE_FULL : Real(f)->pMethods->xWrite(Real(f), b, n, at);
+    };
+    m.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
+    m.xSync = [](sqlite3_file *f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
+    m.xFileSize = [](sqlite3_file *f, sqlite3_int64 *n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
+    m.xLock = [](sqlite3_file *f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
+    m.xUnlock = [](sqlite3_file *f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
+    m.xCheckReservedLock = [](sqlite3_file *f, int *r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); };
+    m.xFileControl = [](sqlite3_file *f, int op, void *arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); };
+    m.xSectorSize = [](sqlite3_file *f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+    m.xDeviceCharacteristics = [](sqlite3_file *f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
+    m.xShmMap = [](sqlite3_file *f, int page, int size, int extend, void volatile **at) {
+        return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, at);
+    };
+    m.xShmLock = [](sqlite3_file *f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); };
+    m.xShmBarrier = [](sqlite3_file *f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+    m.xShmUnmap = [](sqlite3_file *f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); };
+    m.xFetch = [](sqlite3_file *f, sqlite3_int64 at, int n, void **p) { return Real(f)->pMethods->xFetch(Real(f), at, n, p); };
+    m.xUnfetch = [](sqlite3_file *f, sqlite3_int64 at, void *p) { return Real(f)->pMethods->xUnfetch(Real(f), at, p); };
+    sqlite3_vfs_register(&FullDisk.vfs, 1);
+}
+
+// The messages of refused writes shown so far.
+int NotWrittenMessages()
+{
+    const std::string text = MessageTable[MSG_HISTORY_NOT_WRITTEN].englishText;
+    return int(std::count_if(UiTestPopups().begin(), UiTestPopups().end(),
+                             [&](const UiTestPopup &popup) { return popup.text.rfind(text + "\n", 0) == 0; }));
+}
+
+}  // namespace
+
+TEST_F(HistoryStoreTest, WritesTheDiskRefusesWaitWithOneMessageAndGoInOnceItTakesThem)
+{
+    InstallFullDisk();
+    FullDisk.full = false;
+    const uint8_t config[HISTORY_CONFIG_SIZE] = {1, 2, 3};
+    const uint32_t info[4] = {9, 8, 7, 6};
+    int kept = 0;
+    auto keep = [&](int count) {
+        for (int k = 0; k < count; ++k, ++kept) {
+            HistoryRecordPages(config, info);
+            HistoryJournalAcknowledged(5);
+        }
+    };
+    keep(1);
+    ASSERT_TRUE(FlushHistoryStore(10000));
+
+    // Each time the disk fills up: one message, however many entries
+    // come; every entry still listed; all written once there is room.
+    for (int outage = 1; outage <= 2; ++outage) {
+        SCOPED_TRACE(outage);
+        UiTestClearPopups();
+        FullDisk.full = true;
+        keep(3);
+        ASSERT_TRUE(UiTestRunUntil([] { return NotWrittenMessages() > 0; }, 10000));
+        keep(3);  // each is tried again as it comes, and none is told again
+        EXPECT_FALSE(FlushHistoryStore(100));
+        ASSERT_EQ(UiTestPopups().size(), 1u);
+        EXPECT_EQ(UiTestPopups()[0].title, "Message");
+        EXPECT_NE(UiTestPopups()[0].text.find(database + ": database or disk is full"),
+                  std::string::npos)
+            << UiTestPopups()[0].text;
+        EXPECT_EQ(ListHistoryEntries().size(), size_t(kept));
+        EXPECT_NE(QueryOne(database, "SELECT count(*) FROM entry"), std::to_string(kept));
+        std::string reason;
+        EXPECT_TRUE(HistoryStoreWriteFault(&reason));  // what the window's status line tells
+        EXPECT_EQ(reason, database + ": database or disk is full");
+
+        FullDisk.full = false;
+        keep(1);  // the next entry takes those that waited in with it
+        ASSERT_TRUE(FlushHistoryStore(10000));
+        int turns = 0;
+        UiTestRunUntil([&] { return ++turns > 5; }, 1000);  // a message posted late shows now
+        EXPECT_EQ(NotWrittenMessages(), 1);
+        EXPECT_EQ(QueryOne(database, "SELECT count(*) FROM entry"), std::to_string(kept));
+        EXPECT_EQ(QueryOne(database, "SELECT count(*) FROM journal"), std::to_string(kept));
+        EXPECT_EQ(QueryOne(database, "PRAGMA integrity_check"), "ok");
+        EXPECT_FALSE(HistoryStoreWriteFault(nullptr));
+    }
+    ResetHistoryRecords();  // closes the worker's connection through the full disk
+    sqlite3_vfs_unregister(&FullDisk.vfs);
 }
 
 // The child of the two-programs case: records entries through the program's

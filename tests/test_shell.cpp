@@ -147,21 +147,22 @@ TEST(StartUp, ComesUpInThePreferredLanguageAndExitsWithZero)
     }
 }
 
-TEST(StartUp, DamagedPanelFiveEndsWithMinusOneAndShowsNothing)
+// Runs start-up with a copy of uc.u whose entry holding `marker` has one
+// byte flipped after its CRC was written; returns ProgramMain's status.
+int StartWithDamagedEntry(const std::string &marker)
 {
-    StartRuntime();
     UseScratchPreference("startup-damaged");
     const std::string dir = ScratchDir("damaged-ui");
     const std::string goodDir = std::getenv("ROTORDESK_UI_DIR");
     ResourceFile file;
-    ASSERT_TRUE(ReadResourceFile(goodDir + "/uc.u", &file));
+    EXPECT_TRUE(ReadResourceFile(goodDir + "/uc.u", &file));
     std::vector<std::pair<std::string, std::string>> entries(file.entries.begin(), file.entries.end());
     WriteResourceFile(dir + "/uc.u", entries);
-    // flip one byte inside panel 5's form, after its CRC was written
     std::vector<uint8_t> bytes = ReadBytes(dir + "/uc.u");
-    const std::string marker = "AIRFRAME_CLOSE_4";
     auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-    ASSERT_NE(at, bytes.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end())
+        return 0;
     *at ^= 0x20;
     WriteBytes(dir + "/uc.u", bytes);
 
@@ -174,12 +175,35 @@ TEST(StartUp, DamagedPanelFiveEndsWithMinusOneAndShowsNothing)
     const int status = ProgramMain(1, argv);
     UiTestRunUntil([] { return false; }, 20);  // the queued look may run now, outside the loop
     setenv("ROTORDESK_UI_DIR", goodDir.c_str(), 1);
+    return status;
+}
 
+TEST(StartUp, DamagedPanelFiveEndsWithMinusOneAndShowsNothing)
+{
+    StartRuntime();
+    // flip one byte inside panel 5's form
+    const int status = StartWithDamagedEntry("AIRFRAME_CLOSE_4");
     EXPECT_EQ(status, -1);
     EXPECT_GT(MAIN_PANEL, 0);          // panels 1 to 4 were loaded ...
     EXPECT_FALSE(UiTestPanelVisible(MAIN_PANEL));  // ... but none is shown
     EXPECT_GT(AIRFRAME_PANEL_3, 0);
     EXPECT_FALSE(UiTestPanelVisible(AIRFRAME_PANEL_3));
+}
+
+TEST(StartUp, DamagedHistoryPanelEndsStartUpAsADamagedPanelDoes)
+{
+    StartRuntime();
+    HISTORY_PANEL = 0;
+    const int status = StartWithDamagedEntry("HISTORY_CLOSE_BUTTON");
+    EXPECT_EQ(status, -1);
+    // the line start-up prints names the panel
+    EXPECT_NE(std::string(LoadPanelFailure()).find("uc.u: damaged (entry panel10.ui fails its checksum)"),
+              std::string::npos)
+        << LoadPanelFailure();
+    EXPECT_GT(AIRFRAME_PANEL_8, 0);  // the nine before it loaded ...
+    EXPECT_FALSE(UiTestPanelVisible(MAIN_PANEL));  // ... and nothing is shown
+    EXPECT_FALSE(UiTestPanelVisible(AIRFRAME_PANEL_8));
+    EXPECT_EQ(HISTORY_PANEL, 0);
 }
 
 TEST(AirframeWindows, DoubleClickShowsAndCloseHidesOnlyItsOwn)

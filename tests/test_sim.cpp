@@ -755,16 +755,22 @@ TEST(SimStream, FramesComeAtTheChosenRateAndNeverInScriptedMode)
         ASSERT_NE(dev, nullptr);
         const Clock::time_point opened = Clock::now();
 
-        const std::vector<Parsed> got = ReadFor(dev, 400);
+        std::vector<Parsed> got = ReadFor(dev, 400);
 
         // The controller keeps time by the clock, so the count it sent does
-        // not depend on how fast this reader was; every frame sent was read,
-        // lost to a full buffer, or is one of the last still waiting.  The
-        // bounds follow the time that really passed, however loaded the
-        // machine.
+        // not depend on how fast this reader was.  With the stream stopped,
+        // every frame sent was read, lost to a full buffer, or still waits
+        // in the buffer and is read now.  The bounds follow the time that
+        // really passed, however loaded the machine.
         const Clock::time_point read = Clock::now();
+        SimSetStreamRate(0);
         const SimStreamCounters sent = SimStreamCount();
         const Clock::time_point counted = Clock::now();
+        for (int result = 1; result > 0;) {
+            const Bytes report = Read(dev, 0, &result);
+            if (result > 0)
+                got.push_back(Parse(report));
+        }
         const int rate = c.scripted ? 0 : c.rate;
         auto frames = [rate](Clock::duration d) {
             return int(rate * std::chrono::duration_cast<std::chrono::microseconds>(d).count() / 1000000);
@@ -772,7 +778,7 @@ TEST(SimStream, FramesComeAtTheChosenRateAndNeverInScriptedMode)
         const int fewest = frames(read - opened), most = frames(counted - beforeOpen);
         EXPECT_GE(int(sent.framesSent), fewest - fewest / 20 - 1);
         EXPECT_LE(int(sent.framesSent), most + 1);
-        EXPECT_LE(sent.framesSent - sent.framesLost - got.size(), 2u);
+        EXPECT_EQ(sent.framesSent - sent.framesLost, got.size());
         for (const Parsed &p : got) {
             ASSERT_TRUE(p.valid);
             ASSERT_EQ(p.command, 1);

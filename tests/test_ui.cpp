@@ -47,7 +47,7 @@ const char *const CALLBACK_NAMES[] = {
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
     "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
     "VerifyTimer", "CancelPendingCommand", "SendHeldCommand", "PlotSeries", "PlotSpan",
-    "PlotYAxis", "PlotPause", "PlotTimer", "RecordSwitch"};
+    "PlotYAxis", "PlotPause", "PlotTimer", "RecordSwitch", "OpenHistoryWindow"};
 
 // The main panel's callback names, each bound to Record unless `swap` names
 // another function for it.
@@ -413,6 +413,164 @@ TEST_F(UiTest, FileDialogIsAnsweredThroughTheSeam)
     EXPECT_LT(FileSelectPopup("/tmp", "", "", "", VAL_OK_BUTTON, 0, 0, 1, 1, path), 0);
 }
 
+// The history window's form with a recording callback on each of its
+// controls: a table, rings whose items the program sets, buttons.
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartRuntime();
+        for (const char *name : {"CloseHistoryWindow", "HistoryTimer", "HistoryPageChosen",
+                                 "HistoryFilterChosen",
+                                 "HistoryChoose", "HistoryLoadIntoPages", "HistorySaveAsFile",
+                                 "HistorySaveAsText", "HistoryLoadText", "HistoryLabel",
+                                 "HistoryDelete", "HistoryNameAircraft"})
+            table.push_back({name, Record});
+        SetCallbackTable(table.data(), int(table.size()));
+        panel = LoadPanel(0, "ue.u", RESOURCE_HISTORY);
+        ASSERT_GT(panel, 0);
+        GetPanelHandleFromTabPage(panel, HISTORY_TABS, HISTORY_ENTRIES_PAGE_INDEX, &page);
+        DisplayPanel(panel);
+        const char *titles[] = {"Time", "Kind"};
+        ASSERT_EQ(SetTableColumns(page, HISTORY_LIST, 2, titles), 0);
+        const char *cells[] = {"10:00", "Read", "10:01", nullptr, "10:02", "Write"};
+        ASSERT_EQ(SetTableRows(page, HISTORY_LIST, 3, cells), 0);
+        events.clear();
+    }
+    void TearDown() override
+    {
+        DiscardPanel(panel);
+        SetCallbackTable(CallbackTable, CallbackTableSize);
+    }
+    std::vector<int> Chosen(int size = 8)
+    {
+        std::vector<int> rows(size_t(size), -1);
+        int count = -1;
+        EXPECT_EQ(GetTableSelection(page, HISTORY_LIST, rows.data(), size, &count), 0);
+        rows.resize(size_t(std::min(count, size)));
+        rows.push_back(count);  // the count last
+        return rows;
+    }
+    std::vector<CallbackEntry> table;
+    int panel = 0, page = 0;
+};
+
+TEST_F(TableTest, ShowsItsRowsAndTellsOnlyTheOperatorsChoice)
+{
+    EXPECT_EQ(UiTestTableColumns(page, HISTORY_LIST), (std::vector<std::string>{"Time", "Kind"}));
+    EXPECT_EQ(UiTestTableRows(page, HISTORY_LIST),
+              (std::vector<std::vector<std::string>>{{"10:00", "Read"}, {"10:01", ""}, {"10:02", "Write"}}));
+    int rows = 0;
+    EXPECT_EQ(GetTableRowCount(page, HISTORY_LIST, &rows), 0);
+    EXPECT_EQ(rows, 3);
+
+    const int chosen[] = {2, 0};
+    EXPECT_EQ(SetTableSelection(page, HISTORY_LIST, chosen, 2), 0);
+    EXPECT_EQ(Chosen(), (std::vector<int>{0, 2, 2}));
+    EXPECT_EQ(Chosen(1), (std::vector<int>{0, 2}));  // one row asked for, two chosen
+    const int beyond[] = {1, 3};
+    EXPECT_EQ(SetTableSelection(page, HISTORY_LIST, beyond, 2), UI_ERR_ARGUMENT);
+    EXPECT_EQ(Chosen(), (std::vector<int>{0, 2, 2}));  // as it was
+    EXPECT_TRUE(events.empty());
+
+    // A click, then a click with Ctrl: each change of the choice is one
+    // value change and its commit.
+    ASSERT_EQ(UiTestChooseTableRows(page, HISTORY_LIST, {1, 2}), 0);
+    EXPECT_EQ(Chosen(), (std::vector<int>{1, 2, 2}));
+    std::vector<int> seen;
+    for (const Event &e : events) {
+        EXPECT_EQ(e.control, HISTORY_LIST);
+        seen.push_back(e.event);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{EVENT_VAL_CHANGED, EVENT_COMMIT, EVENT_VAL_CHANGED, EVENT_COMMIT}));
+
+    // Marks: a cell's tool tip and accessible description; new rows take
+    // the marks and the choice away, silently.
+    EXPECT_EQ(SetTableCellMark(page, HISTORY_LIST, 1, 1, "Controller: 4"), 0);
+    EXPECT_EQ(UiTestTableMark(page, HISTORY_LIST, 1, 1), "Controller: 4");
+    EXPECT_EQ(UiTestAccessibleCell(page, HISTORY_LIST, 1, 1).description, "Controller: 4");
+    EXPECT_EQ(UiTestTableMark(page, HISTORY_LIST, 1, 0), "");
+    EXPECT_EQ(SetTableCellMark(page, HISTORY_LIST, 3, 0, "x"), UI_ERR_ARGUMENT);
+    EXPECT_EQ(SetTableCellMark(page, HISTORY_LIST, 0, 2, "x"), UI_ERR_ARGUMENT);
+    events.clear();
+    const char *cells[] = {"11:00", "Verify", "11:01", "Read"};
+    ASSERT_EQ(SetTableRows(page, HISTORY_LIST, 2, cells), 0);
+    EXPECT_EQ(UiTestTableMark(page, HISTORY_LIST, 1, 1), "");
+    EXPECT_EQ(Chosen(), (std::vector<int>{0}));
+    EXPECT_TRUE(events.empty());
+
+    // A row far below the view is scrolled to and clicked there.
+    std::vector<std::string> many;
+    for (int k = 0; k < 600; ++k)
+        many.push_back(std::to_string(k));
+    std::vector<const char *> texts;
+    for (const std::string &text : many)
+        texts.push_back(text.c_str());
+    ASSERT_EQ(SetTableRows(page, HISTORY_LIST, 300, texts.data()), 0);
+    ASSERT_EQ(UiTestChooseTableRows(page, HISTORY_LIST, {299, 150}), 0);
+    EXPECT_EQ(Chosen(), (std::vector<int>{150, 299, 2}));
+
+    // Only a table takes table operations.
+    EXPECT_EQ(SetTableRows(page, HISTORY_LOAD_BUTTON, 0, nullptr), UI_ERR_TYPE);
+    EXPECT_EQ(SetTableColumns(page, HISTORY_LIST, 0, nullptr), UI_ERR_ARGUMENT);
+    EXPECT_EQ(SetTableRows(page, HISTORY_LIST, 2, nullptr), UI_ERR_ARGUMENT);
+}
+
+TEST_F(TableTest, RingItemsSetByTheProgramCarryTheirValues)
+{
+    EXPECT_TRUE(UiTestRingItems(page, HISTORY_KIND_FILTER).empty());
+    ASSERT_EQ(InsertListItem(page, HISTORY_KIND_FILTER, -1, "All kinds", -1), 0);
+    ASSERT_EQ(InsertListItem(page, HISTORY_KIND_FILTER, -1, "Write", 2), 0);
+    ASSERT_EQ(InsertListItem(page, HISTORY_KIND_FILTER, 1, "Read", 0), 0);
+    EXPECT_EQ(InsertListItem(page, HISTORY_KIND_FILTER, 5, "Verify", 1), UI_ERR_ARGUMENT);
+    EXPECT_EQ(UiTestRingItems(page, HISTORY_KIND_FILTER),
+              (std::vector<std::string>{"All kinds", "Read", "Write"}));
+    EXPECT_EQ(ControlInt(page, HISTORY_KIND_FILTER), -1);  // the first item
+    EXPECT_EQ(SetCtrlVal(page, HISTORY_KIND_FILTER, 2), 0);
+    EXPECT_EQ(UiTestShownText(page, HISTORY_KIND_FILTER), "Write");
+    EXPECT_EQ(SetCtrlVal(page, HISTORY_KIND_FILTER, 1), UI_ERR_ARGUMENT);
+    EXPECT_TRUE(events.empty());
+    ASSERT_EQ(UiTestChooseItem(page, HISTORY_KIND_FILTER, 1), 0);
+    EXPECT_EQ(ControlInt(page, HISTORY_KIND_FILTER), 0);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(ClearListCtrl(page, HISTORY_KIND_FILTER), 0);
+    EXPECT_TRUE(UiTestRingItems(page, HISTORY_KIND_FILTER).empty());
+    EXPECT_EQ(ControlInt(page, HISTORY_KIND_FILTER), 0);
+    EXPECT_EQ(ClearListCtrl(page, HISTORY_LIST), UI_ERR_TYPE);
+}
+
+TEST_F(TableTest, APromptIsAnsweredThroughTheSeamAndTheWindowSaysWhetherItIsShown)
+{
+    char text[8] = "old";
+    UiTestClearPopups();
+    UiTestAnswerNextPrompt("new");
+    UiTestAnswerNextPrompt("ignored", true);
+    EXPECT_EQ(PromptPopup("Label", "Label of this entry:", text, sizeof text), 1);
+    EXPECT_STREQ(text, "new");
+    EXPECT_EQ(PromptPopup("Label", "Again:", text, sizeof text), 0);
+    EXPECT_STREQ(text, "new");  // a cancel leaves it
+    EXPECT_EQ(PromptPopup("Label", "Unanswered:", text, sizeof text), 0);
+    ASSERT_EQ(UiTestPrompts().size(), 3u);
+    EXPECT_EQ(UiTestPrompts()[1].proposed, "new");
+    EXPECT_EQ(UiTestPopups()[2].text, "Unanswered:");
+    // The answer ends within the room, at a whole character.
+    UiTestAnswerNextPrompt("abcd\xC3\xA9" "f");  // "abcdéf": é is two bytes
+    char small[6] = "";
+    EXPECT_EQ(PromptPopup("Label", "", small, sizeof small), 1);
+    EXPECT_STREQ(small, "abcd");
+    EXPECT_EQ(PromptPopup("Label", "", nullptr, 4), UI_ERR_ARGUMENT);
+    EXPECT_EQ(PromptPopup("Label", "", text, 0), UI_ERR_ARGUMENT);
+
+    int shown = -1;
+    EXPECT_EQ(GetPanelAttribute(panel, ATTR_VISIBLE, &shown), 0);
+    EXPECT_EQ(shown, 1);
+    HidePanel(panel);
+    EXPECT_EQ(GetPanelAttribute(panel, ATTR_VISIBLE, &shown), 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(GetPanelAttribute(page, ATTR_VISIBLE, &shown), UI_ERR_HANDLE);  // a page is no window
+    EXPECT_EQ(GetPanelAttribute(panel, ATTR_DIMMED, &shown), UI_ERR_TYPE);
+}
+
 // Resource files: each way a load fails, on a copy of the English file.
 class ResourceFileTest : public ::testing::Test {
 protected:
@@ -484,12 +642,12 @@ TEST_F(ResourceFileTest, LoadFailsForEachKindOfFault)
     } cases[] = {
         {dir + "/missing.u", 1, UI_ERR_FILE, "missing"},
         {damaged, 5, UI_ERR_FILE, "damaged (entry panel5.ui fails its checksum)"},
-        {dir + "/short.u", 1, UI_ERR_FILE, "cut short (entry 10 of 10 incomplete)"},
+        {dir + "/short.u", 1, UI_ERR_FILE, "cut short (entry 11 of 11 incomplete)"},
         {dir + "/text.u", 1, UI_ERR_FILE, "not a resource file"},
         {dir + "/folder.u", 1, UI_ERR_FILE, "not a regular file"},
         {dir + "/fifo.u", 1, UI_ERR_FILE, "not a regular file"},
         {"/dev/zero", 1, UI_ERR_FILE, "not a regular file"},
-        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 10, UI_ERR_RESOURCE, "has no panel 10"},
+        {Variant("fine.u", 1, "MainPanel", "MainPanel"), 11, UI_ERR_RESOURCE, "has no panel 11"},
         {Variant("nocontrol.u", 1, "\"EXIT_BUTTON\"", "\"EXIT_BUTTON_GONE\""), 1,
          UI_ERR_CONTROL_MISSING, "panel 1: control EXIT_BUTTON is missing"},
         {Variant("misplaced.u", 3, "\"AIRFRAME_CLOSE_2\"", "\"AIRFRAME_CLOSE_9\""), 3,

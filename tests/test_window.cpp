@@ -136,6 +136,19 @@ TEST_F(WindowTest, NoPageOverlapsOrCutsAnythingAtAnySizeInEitherLanguage)
             EXPECT_EQ(Joined(UiTestLayoutFaults(AirframePanel(n))), "") << "airframe " << n;
             HidePanel(AirframePanel(n));
         }
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, HISTORY_BUTTON), 0);
+        const Geometry history = WindowOf(HISTORY_PANEL);
+        for (const auto &size : {std::pair{history.width, history.height}, std::pair{800, 600},
+                                 std::pair{1, 1}}) {
+            UiTestResizeWindow(HISTORY_PANEL, size.first, size.second);
+            for (int page : {HISTORY_JOURNAL_PAGE_INDEX, HISTORY_ENTRIES_PAGE_INDEX}) {
+                UiTestShowTabPage(HISTORY_PANEL, HISTORY_TABS, page);
+                EXPECT_EQ(Joined(UiTestLayoutFaults(HISTORY_PANEL)), "")
+                    << "history window, language " << int(language) << ", " << size.first << "x"
+                    << size.second << ", page " << page;
+            }
+        }
+        HidePanel(HISTORY_PANEL);
     }
 }
 
@@ -181,7 +194,7 @@ const std::set<std::string> &SharedStops()
     static const std::set<std::string> stops = {
         "CONFIG_TABS", "CONNECT_SWITCH", "RESET_BUTTON", "READ_BUTTON", "WRITE_BUTTON",
         "LOAD_BUTTON", "SAVE_BUTTON", "FACTORY_BUTTON", "LANGUAGE_SELECT", "EXIT_BUTTON",
-        "VERIFY_BUTTON"};
+        "VERIFY_BUTTON", "HISTORY_BUTTON"};
     return stops;
 }
 

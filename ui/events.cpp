@@ -13,6 +13,7 @@
 #include "ui/runtime.h"
 
 #include "ui/seam_hooks.h"
+#include "ui/table.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <deque>
@@ -260,6 +262,14 @@ void ConnectEvents(Control *c)
                              live->dirty = false;
                              RaiseChange(owner, id, changed);
                          });
+        break;
+    case KIND_TAB:
+        QObject::connect(static_cast<QTabWidget *>(w), &QTabWidget::currentChanged, w,
+                         [owner, id] { RaiseChange(owner, id, true); });
+        break;
+    case KIND_TABLE:
+        QObject::connect(static_cast<TextTable *>(w), &TextTable::chosenByOperator, w,
+                         [owner, id] { RaiseChange(owner, id, true); });
         break;
     case KIND_TIMER: {
         auto *timer = static_cast<TimerCtrl *>(w);

@@ -170,7 +170,7 @@ int KindOfElement(const FormScan &scan, int element)
         {"OnOffSwitch", KIND_SWITCH},    {"Led", KIND_LED},           {"TimerCtrl", KIND_TIMER},
         {"AirframeView", KIND_AIRFRAME}, {"StripChart", KIND_CHART},  {"QRadioButton", KIND_SELECTION},
         {"QCheckBox", KIND_CHECKBOX},    {"QPushButton", KIND_BUTTON}, {"QDoubleSpinBox", KIND_NUMERIC},
-        {"QComboBox", KIND_RING},        {"QTabWidget", KIND_TAB},
+        {"QComboBox", KIND_RING},        {"QTabWidget", KIND_TAB},       {"TextTable", KIND_TABLE},
     };
     const std::string_view className = AttributeOf(scan, element, "class");
     for (const auto &[name, kind] : CLASSES)

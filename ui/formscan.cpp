@@ -397,6 +397,7 @@ const std::vector<std::string_view> PLAIN_WIDGET_CLASSES = {
     "QDoubleSpinBox", "QLineEdit", "QPlainTextEdit", "QTextEdit", "QProgressBar", "QSlider",
     "QListView", "QTreeView", "QTableView", "QListWidget", "QTreeWidget", "QTableWidget",
     "QDialogButtonBox", "OnOffSwitch", "Led", "TimerCtrl", "AirframeView", "StripChart",
+    "TextTable",
 };
 const std::vector<std::string_view> PLAIN_LAYOUT_CLASSES = {
     "QHBoxLayout", "QVBoxLayout", "QGridLayout", "QFormLayout",

@@ -14,6 +14,7 @@
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
 #include "ui/chart.h"
+#include "ui/table.h"
 #include "ui/widgets.h"
 
 #include <QHash>
@@ -147,6 +148,7 @@ int KindOf(QWidget *w)
     if (qobject_cast<TimerCtrl *>(w)) return KIND_TIMER;
     if (qobject_cast<AirframeView *>(w)) return KIND_AIRFRAME;
     if (qobject_cast<StripChart *>(w)) return KIND_CHART;
+    if (qobject_cast<TextTable *>(w)) return KIND_TABLE;
     if (qobject_cast<QRadioButton *>(w)) return KIND_SELECTION;
     if (qobject_cast<QCheckBox *>(w)) return KIND_CHECKBOX;
     if (qobject_cast<QPushButton *>(w)) return KIND_BUTTON;
@@ -411,6 +413,19 @@ int HidePanel(int panel)
     if (p->top == panel)
         RememberPlace(p);
     p->widget->hide();
+    return 0;
+}
+
+int GetPanelAttribute(int panel, int attribute, int *value)
+{
+    Panel *p = FindPanel(panel);
+    if (p == nullptr || p->top != panel)
+        return UI_ERR_HANDLE;
+    if (value == nullptr)
+        return UI_ERR_ARGUMENT;
+    if (attribute != ATTR_VISIBLE)
+        return UI_ERR_TYPE;
+    *value = p->widget != nullptr && p->widget->isVisible() ? 1 : 0;  // no window: not shown
     return 0;
 }
 

@@ -18,7 +18,8 @@ enum PanelResource {
     RESOURCE_MAIN = 1,        // main window
     RESOURCE_AIRFRAME_1 = 2,  // airframe diagram windows, types 1 to 8 in
                               // resources 2 to 9
-    RESOURCE_COUNT = 9,
+    RESOURCE_HISTORY = 10,    // the configuration history's window
+    RESOURCE_COUNT = 10,
 };
 
 // Page indexes of the two tab controls.
@@ -28,6 +29,8 @@ enum TabPageIndex {
     GAIN_PAGE_INDEX = 2,
     SPARE_PAGE_INDEX = 3,
     SENSOR_PAGE_INDEX = 0,   // page of SENSOR_TABS
+    HISTORY_ENTRIES_PAGE_INDEX = 0,  // pages of HISTORY_TABS
+    HISTORY_JOURNAL_PAGE_INDEX = 1,
 };
 
 enum ControlId {
@@ -50,6 +53,7 @@ enum ControlId {
     LOAD_BUTTON,
     SAVE_BUTTON,
     VERIFY_BUTTON,          // compares the controller with the pages
+    HISTORY_BUTTON,         // opens the history window
     CONFIG_DIFF_STATUS,     // how many settings differ from the controller
     VERIFY_TIMER,           // a Verify's time for its answer
     PENDING_STATUS,         // the command waiting in CalibFlag
@@ -150,6 +154,30 @@ enum ControlId {
     AIRFRAME_CLOSE_1, AIRFRAME_CLOSE_2, AIRFRAME_CLOSE_3, AIRFRAME_CLOSE_4,
     AIRFRAME_CLOSE_5, AIRFRAME_CLOSE_6, AIRFRAME_CLOSE_7, AIRFRAME_CLOSE_8,
 
+    // HISTORY_PANEL, outside its tab control
+    HISTORY_TABS,
+    HISTORY_STORE_STATUS,   // where the history is kept, or why it is off
+    HISTORY_TIMER,          // brings the window up to date with the history
+    HISTORY_CLOSE_BUTTON,
+
+    // HISTORY_ENTRIES_PAGE
+    HISTORY_AIRCRAFT_FILTER,
+    HISTORY_KIND_FILTER,
+    HISTORY_LIST,           // the entries, newest first
+    HISTORY_COUNT,          // how many entries the list shows
+    HISTORY_VALUES_CAPTION, // what the table of values shows
+    HISTORY_VALUES,         // one entry's values, or two entries compared
+    HISTORY_LOAD_BUTTON,
+    HISTORY_SAVE_FILE_BUTTON,
+    HISTORY_SAVE_TEXT_BUTTON,
+    HISTORY_LOAD_TEXT_BUTTON,
+    HISTORY_LABEL_BUTTON,
+    HISTORY_DELETE_BUTTON,
+    HISTORY_NAME_BUTTON,
+
+    // HISTORY_JOURNAL_PAGE
+    HISTORY_JOURNAL,        // the link journal, newest first
+
     CONTROL_COUNT
 };
 
@@ -177,6 +205,7 @@ enum ControlKind {
     KIND_TIMER,          // timer control
     KIND_AIRFRAME,       // airframe diagram
     KIND_CHART,          // strip chart of traces
+    KIND_TABLE,          // rows of texts, chosen row by row
 };
 
 struct ControlEntry {
@@ -184,7 +213,7 @@ struct ControlEntry {
     const char *name;   // objectName of the widget in the form
     int resource;       // PanelResource that holds it
     int place;          // ControlPlace
-    int tab;            // for PLACE_PAGE: CONFIG_TABS or SENSOR_TABS
+    int tab;            // for PLACE_PAGE: CONFIG_TABS, SENSOR_TABS or HISTORY_TABS
     int page;           // for PLACE_PAGE: page index in that tab control
     int kind;           // ControlKind
 };

@@ -14,6 +14,7 @@
 #include "ui/catalog.h"
 #include "ui/chart.h"
 #include "ui/formplan.h"
+#include "ui/table.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ public:
             w = new AirframeView(parent);
         else if (className == QLatin1String("StripChart"))
             w = new StripChart(parent);
+        else if (className == QLatin1String("TextTable"))
+            w = new TextTable(parent);
         else if (className == QLatin1String("QDoubleSpinBox"))
             w = new NumericBox(parent);
         else

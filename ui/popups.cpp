@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QValidator>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ui_runtime;
@@ -115,6 +119,70 @@ int ConfirmPopup(const char *title, const char *message)
                    QMessageBox::Yes
                ? 1
                : 0;
+}
+
+namespace {
+
+// Keeps a text field's text within `bytes` bytes of UTF-8.
+class Utf8Limit : public QValidator {
+public:
+    Utf8Limit(qsizetype bytes, QObject *parent) : QValidator(parent), bytes_(bytes) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.toUtf8().size() <= bytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    qsizetype bytes_;
+};
+
+}  // namespace
+
+int PromptPopup(const char *title, const char *message, char *text, size_t size)
+{
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    if (text == nullptr || size == 0)
+        return UI_ERR_ARGUMENT;
+    const QString titleText = QString::fromUtf8(title != nullptr ? title : "");
+    const QString messageText = QString::fromUtf8(message != nullptr ? message : "");
+    const qsizetype room = qsizetype(std::min<size_t>(size - 1, 1 << 20));
+    // The proposed text cut to the room at a character's end.
+    QString proposed = QString::fromUtf8(text, qsizetype(strnlen(text, size_t(room))));
+    while (proposed.toUtf8().size() > room)
+        proposed.chop(1);
+    QString answer;
+    bool accepted = false;
+    FlushDisplay();
+    ++runtime.busy;
+    if (recorder != nullptr) {
+        std::string given;
+        accepted = recorder->AnswerPrompt(titleText.toStdString(), messageText.toStdString(),
+                                          proposed.toStdString(), &given);
+        answer = QString::fromStdString(given);
+    } else {
+        QInputDialog dialog(PopupParent());
+        dialog.setWindowTitle(titleText);
+        dialog.setLabelText(messageText);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(proposed);
+        if (auto *field = dialog.findChild<QLineEdit *>())
+            field->setValidator(new Utf8Limit(room, field));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        accepted = dialog.exec() == QDialog::Accepted;
+        answer = dialog.textValue();
+    }
+    --runtime.busy;
+    if (!accepted)
+        return 0;
+    QByteArray bytes = answer.toUtf8();
+    while (bytes.size() > room) {  // an answer longer than the field takes
+        answer.chop(1);
+        bytes = answer.toUtf8();
+    }
+    std::memcpy(text, bytes.constData(), size_t(bytes.size()));
+    text[bytes.size()] = '\0';
+    return 1;
 }
 
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,

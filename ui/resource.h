@@ -6,7 +6,7 @@
 //              data bytes
 //
 // All numbers little-endian.  Entries: "language" ("zh_CN" or "en"),
-// "catalog.qm" (Chinese file only) and "panel1.ui" to "panel9.ui".
+// "catalog.qm" (Chinese file only) and "panel1.ui" to "panel10.ui".
 #pragma once
 
 #include <array>

@@ -22,8 +22,8 @@ struct FileDialogRequest {
     int allowMakeDirectory;
 };
 
-// Takes the pop-ups while installed; MessagePopup, ConfirmPopup and
-// FileSelectPopup return at once with what it says.
+// Takes the pop-ups while installed; MessagePopup, ConfirmPopup,
+// PromptPopup and FileSelectPopup return at once with what it says.
 struct PopupRecorder {
     virtual ~PopupRecorder() = default;
     // A message box was shown and dismissed.
@@ -33,6 +33,10 @@ struct PopupRecorder {
     virtual bool AnswerFileDialog(const FileDialogRequest &dialog, std::string *path) = 0;
     // A yes/no question was asked: true for Yes, false for No.
     virtual bool AnswerConfirm(const std::string &title, const std::string &text) = 0;
+    // A line of text was asked for, the field holding `proposed`: fills
+    // *answer and returns true for OK, false for Cancel.
+    virtual bool AnswerPrompt(const std::string &title, const std::string &message,
+                              const std::string &proposed, std::string *answer) = 0;
 };
 
 // Installs `recorder` (nullptr: pop-ups go to the screen again).  The

@@ -81,7 +81,7 @@ void SetCallbackTable(const CallbackEntry *table, int count);
 // started (no display); the other arguments are unused and should be 0.
 int InitCVIRTE(void *instance, char *argv[], void *reserved);
 
-// Loads panel `resource` (1 to 9) of resource file `fileName` as a hidden
+// Loads panel `resource` (1 to 10) of resource file `fileName` as a hidden
 // top-level window.  A bare file name is looked for in ROTORDESK_UI_DIR (if
 // set), beside the executable, then in the installed data directory.
 // Returns the panel handle, or a negative UiError when the file is missing
@@ -99,6 +99,9 @@ const char *LoadPanelFailure(void);
 int DisplayPanel(int panel);  // shows and raises the window
 int HidePanel(int panel);
 int DiscardPanel(int panel);  // destroys the panel and its page handles
+// ATTR_VISIBLE of a top-level panel: 1 while its window is shown (the
+// operator may have closed it).
+int GetPanelAttribute(int panel, int attribute, int *value);
 
 // How many of the operator's actions have reached a callback since start:
 // presses of buttons, switches and boxes, changed values, ring choices and
@@ -168,12 +171,50 @@ int SetChartNote(int panel, int control, const char *text);
 // than this draw nothing more.
 int GetChartColumns(int panel, int control, int *columns);
 
+// Tables: rows of texts under column titles.  The operator chooses rows
+// (a click, Ctrl or Shift with it, the arrow keys); each change of the
+// choice raises EVENT_VAL_CHANGED and then EVENT_COMMIT.  The program's
+// writes raise nothing.  Rows are numbered from 0 in the order given.
+//
+// New column titles (`count` of them, at least 1): the table is empty
+// afterwards.  UI_ERR_ARGUMENT for no titles.
+int SetTableColumns(int panel, int control, int count, const char *const titles[]);
+// Replaces every row: `rows` rows of one text per column, row by row in
+// `cells` (a null text shows nothing).  The marks and the choice go.
+int SetTableRows(int panel, int control, int rows, const char *const cells[]);
+int GetTableRowCount(int panel, int control, int *rows);
+// Marks one cell as ATTR_MARK_TEXT marks a control: a dashed frame, and
+// `text` as its tool tip and accessible description; "" unmarks it.
+// UI_ERR_ARGUMENT for a cell that does not exist.
+int SetTableCellMark(int panel, int control, int row, int column, const char *text);
+// The chosen rows, ascending: the first `size` of them into `rows`, and
+// how many are chosen into *count.
+int GetTableSelection(int panel, int control, int rows[], int size, int *count);
+// Chooses exactly the `count` rows listed and brings the first into view;
+// UI_ERR_ARGUMENT (and nothing changes) when one does not exist.
+int SetTableSelection(int panel, int control, const int rows[], int count);
+
+// Items of a ring set by the program.  ClearListCtrl empties it (its value
+// is 0 until an item comes).  InsertListItem puts an item showing `label`
+// that stands for `value` before item `index` (from 0; -1 appends); the
+// first item of an empty ring becomes its value.  Nothing is raised.
+int ClearListCtrl(int panel, int control);
+int InsertListItem(int panel, int control, int index, const char *label, int value);
+
 // Shows a modal message box and returns when the operator dismissed it.
 int MessagePopup(const char *title, const char *message);
 
 // Asks a question in a modal box with the buttons Yes and No and returns
 // when the operator answered: 1 for Yes, 0 for No (closing the box is No).
 int ConfirmPopup(const char *title, const char *message);
+
+// Asks for one line of text in a modal box: `message` above a field that
+// holds `text` at first, and the buttons OK and Cancel.  The field takes
+// at most size - 1 bytes of UTF-8.  Returns 1 when the operator pressed OK
+// or Enter, with what the field held in `text` (NUL-terminated); 0 when
+// they cancelled (Cancel, Escape or closing the box): `text` is left as it
+// was.  UI_ERR_ARGUMENT for a null text or a size of 0.
+int PromptPopup(const char *title, const char *message, char *text, size_t size);
 
 enum { MAX_PATHNAME_LEN = 4096 };
 enum {

@@ -3,6 +3,7 @@
 
 #include "ui/chart.h"
 #include "ui/seam_hooks.h"
+#include "ui/table.h"
 #include "ui/ui.h"
 #include "ui/widgets.h"
 
@@ -37,11 +38,18 @@ struct FileAnswer {
     bool cancel;
 };
 
+struct PromptAnswer {
+    std::string text;
+    bool cancel;
+};
+
 struct Seam {
     std::vector<UiTestPopup> popups;
     std::function<void()> whilePopupOpen;
     std::deque<FileAnswer> fileAnswers;
     std::deque<int> confirmAnswers;
+    std::deque<PromptAnswer> promptAnswers;
+    std::vector<UiTestPrompt> prompts;
     std::vector<UiTestFileDialog> fileDialogs;
 };
 
@@ -92,6 +100,21 @@ struct SeamRecorder : PopupRecorder {
         seam.confirmAnswers.pop_front();
         return yes != 0;
     }
+
+    bool AnswerPrompt(const std::string &title, const std::string &message,
+                      const std::string &proposed, std::string *answer) override
+    {
+        seam.popups.push_back({title, message});
+        seam.prompts.push_back({title, message, proposed});
+        if (seam.whilePopupOpen)
+            seam.whilePopupOpen();
+        if (seam.promptAnswers.empty())
+            return false;
+        const PromptAnswer given = seam.promptAnswers.front();
+        seam.promptAnswers.pop_front();
+        *answer = given.text;
+        return !given.cancel;
+    }
 };
 
 SeamRecorder recorder;
@@ -105,8 +128,15 @@ void UiTestClearPopups()
 {
     seam.popups.clear();
     seam.confirmAnswers.clear();
+    seam.prompts.clear();
+    seam.promptAnswers.clear();
 }
 void UiTestAnswerNextConfirm(int yes) { seam.confirmAnswers.push_back(yes); }
+void UiTestAnswerNextPrompt(const std::string &text, bool cancel)
+{
+    seam.promptAnswers.push_back({text, cancel});
+}
+const std::vector<UiTestPrompt> &UiTestPrompts() { return seam.prompts; }
 void UiTestWhilePopupOpen(std::function<void()> whileOpen) { seam.whilePopupOpen = std::move(whileOpen); }
 
 void UiTestAnswerNextFileDialog(const std::string &path, bool cancel)
@@ -256,6 +286,14 @@ bool UiTestControlShown(int panel, int control)
     return w != nullptr && !w->isHidden();
 }
 
+std::vector<std::string> UiTestRingItems(int panel, int control)
+{
+    std::vector<std::string> items;
+    if (auto *ring = qobject_cast<QComboBox *>(UiWidgetOf(panel, control)))
+        for (int i = 0; i < ring->count(); ++i)
+            items.push_back(ring->itemText(i).toStdString());
+    return items;
+}
 UiTestChartTrace UiTestChartTraceOf(int panel, int control, int trace)
 {
     UiTestChartTrace shown;

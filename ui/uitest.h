@@ -26,6 +26,18 @@ void UiTestClearPopups();
 // No.  Answers queue up in order; a question with no answer waiting is
 // answered No.  Every question is recorded among UiTestPopups.
 void UiTestAnswerNextConfirm(int yes);
+// Answers the next PromptPopup: OK with `text` in the field, or Cancel when
+// `cancel` is true.  Answers queue up in order; a prompt with no answer
+// waiting is cancelled.  Every prompt is recorded among UiTestPopups (its
+// title and message) and, with the text its field held at first, among
+// UiTestPrompts.  UiTestClearPopups forgets both and the waiting answers.
+void UiTestAnswerNextPrompt(const std::string &text, bool cancel = false);
+struct UiTestPrompt {
+    std::string title;
+    std::string message;
+    std::string proposed;   // what the field held when the box opened
+};
+const std::vector<UiTestPrompt> &UiTestPrompts();
 // Runs `whileOpen` inside every following pop-up, while it is "open", as
 // something happening behind a modal box would (empty function: nothing).
 void UiTestWhilePopupOpen(std::function<void()> whileOpen);
@@ -79,6 +91,8 @@ bool UiTestPanelVisible(int panel);
 // accessible names, spin-box suffixes.
 std::vector<std::string> UiTestPanelTexts(int panel);
 bool UiTestControlShown(int panel, int control);      // widget not hidden
+// The items a ring offers, in order.
+std::vector<std::string> UiTestRingItems(int panel, int control);
 // The name the control gives assistive technology (its accessibleName).
 std::string UiTestAccessibleName(int panel, int control);
 // What a strip chart shows: one trace, its axes and the note over it.
@@ -119,6 +133,21 @@ void UiTestChartResetPaintTimes(int panel, int control);
 // whether or not it is on view; false for a control that is no chart.
 bool UiTestChartPaintOnce(int panel, int control);
 
+// What a table shows: its column titles, and each row's texts in order.
+std::vector<std::string> UiTestTableColumns(int panel, int control);
+std::vector<std::vector<std::string>> UiTestTableRows(int panel, int control);
+// The mark of one cell: its tool tip, "" while unmarked.
+std::string UiTestTableMark(int panel, int control, int row, int column);
+// Chooses rows as the operator does with the mouse: each row is brought
+// into view, the first clicked, every further one clicked with Ctrl held
+// (a row chosen already is then let go).  -1 for a row that does not
+// exist or a control that is no table.
+int UiTestChooseTableRows(int panel, int control, const std::vector<int> &rows);
+// Scrolls the table, as the operator drags its scroll bar, until `row` is
+// its top row (as far as the rows go).
+int UiTestScrollTable(int panel, int control, int row);
+// How often the table's rows were painted, the total and the longest time.
+UiTestChartPaints UiTestTablePaintTimes(int panel, int control);
 
 // What assistive technology learns of a control, or of a panel's window
 // (control 0), from its accessible interface.
@@ -132,6 +161,7 @@ struct UiAccessibleView {
     bool checked = false;
     bool readOnly = false;
     std::string labelledBy;   // the name of the control's label, if it has one
+    std::string description;  // its accessible description (a mark's text)
 };
 UiAccessibleView UiTestAccessible(int panel, int control);
 // Does the control's first accessible action, as a screen reader's
@@ -140,6 +170,8 @@ int UiTestAccessibleAction(int panel, int control);
 // Whether the guard in front of Qt's AT-SPI adaptor stands on the
 // accessibility bus (a display and an accessibility bus are needed).
 bool UiTestAtSpiGuarded();
+// The same of one cell of a table (row -1: the column's title).
+UiAccessibleView UiTestAccessibleCell(int panel, int control, int row, int column);
 // The control's accessible description and tool tip.
 std::string UiTestAccessibleDescription(int panel, int control);
 std::string UiTestToolTip(int panel, int control);

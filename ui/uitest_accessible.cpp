@@ -3,6 +3,7 @@
 #include "ui/uitest.h"
 
 #include "ui/seam_hooks.h"
+#include "ui/table.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -15,11 +16,11 @@ std::string UiTestAccessibleName(int panel, int control)
     return w == nullptr ? std::string() : w->accessibleName().toStdString();
 }
 
-UiAccessibleView UiTestAccessible(int panel, int control)
+namespace {
+
+UiAccessibleView ViewOf(QAccessibleInterface *object)
 {
     UiAccessibleView view;
-    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
-    QAccessibleInterface *object = w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w);
     if (object == nullptr)
         return view;
     view.exists = true;
@@ -33,12 +34,38 @@ UiAccessibleView UiTestAccessible(int panel, int control)
         view.hasValue = true;
         view.value = value->currentValue().toDouble();
     }
+    view.description = object->text(QAccessible::Description).toStdString();
     view.checked = object->state().checked;
     view.readOnly = object->state().readOnly;
     for (const auto &[other, relation] : object->relations(QAccessible::Label))
         if (other->object() != nullptr && qobject_cast<QLabel *>(other->object()) != nullptr)
             view.labelledBy = other->text(QAccessible::Name).toStdString();
     return view;
+}
+
+}  // namespace
+
+UiAccessibleView UiTestAccessible(int panel, int control)
+{
+    QWidget *w = control == 0 ? UiPanelWidget(panel) : UiWidgetOf(panel, control);
+    return ViewOf(w == nullptr ? nullptr : QAccessible::queryAccessibleInterface(w));
+}
+
+UiAccessibleView UiTestAccessibleCell(int panel, int control, int row, int column)
+{
+    auto *table = qobject_cast<TextTable *>(UiWidgetOf(panel, control));
+    QAccessibleInterface *object = table == nullptr ? nullptr : QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface *cells = object == nullptr ? nullptr : object->tableInterface();
+    if (cells == nullptr)
+        return {};
+    QAccessibleInterface *cell = cells->cellAt(std::max(row, 0), column);
+    if (row < 0) {
+        QAccessibleTableCellInterface *inTable = cell == nullptr ? nullptr : cell->tableCellInterface();
+        const QList<QAccessibleInterface *> titles =
+            inTable == nullptr ? QList<QAccessibleInterface *>() : inTable->columnHeaderCells();
+        cell = titles.isEmpty() ? nullptr : titles.first();
+    }
+    return ViewOf(cell);
 }
 
 std::string UiTestAccessibleDescription(int panel, int control)

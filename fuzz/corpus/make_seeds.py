@@ -76,6 +76,7 @@ def settings_file():
  DO_FACTORY, DO_CALIBRATE, DO_REVERSE_BOX, DO_CHECK_SENSOR, DO_EXIT_SENSOR, DO_TAB, DO_LANGUAGE, DO_CONNECT, DO_UNPLUG,
  DO_PLUG_IN, DO_TAKE_AWAY, DO_SELECT, DO_BATTERY, DO_ENTER, DO_AIRFRAME, DO_ANSWER_DIALOG, DO_PUT_FILE, DO_SAVE,
  DO_LOAD) = range(30)
+DO_ANSWER_QUESTION = 34
 STATUS_RANGE_RUNNING = 8 << 3   # index of status 131 in the real-time action's table
 
 
@@ -92,6 +93,12 @@ DO_RECORD = session_action("toggle MONITOR_RECORD_SWITCH")
 DO_WRITE_RECORDING = session_action("write the recording")
 DO_TAKE_RECORDING_FOLDER = session_action("take the recording folder away")
 DO_FILL_DISK = session_action("fill the disk during a write")
+DO_HISTORY_WINDOW = session_action("open or close the history window")
+DO_HISTORY_ROWS = session_action("choose rows of the history window's list")
+DO_HISTORY_FILTER = session_action("choose a filter of the history window")
+DO_HISTORY_BUTTON = session_action("press a button of the history window")
+DO_HISTORY_TICK = session_action("tick HISTORY_TIMER")
+DO_HISTORY_PAGE = session_action("show a page of the history window")
 
 
 # A flight recording as the record switch writes it: the header in either
@@ -245,6 +252,13 @@ SEEDS = {
                                     DO_TAKE_RECORDING_FOLDER, 0),
         "recording_unplugged": script(DO_CONNECT, DO_RECORD, 0, DO_REALTIME, realtime(), 0, DO_TICK_RECEIVE,
                                       DO_UNPLUG, DO_TICK_RECEIVE, DO_RECORD, 3),
+        "history_window": script(DO_CONNECT, DO_READ, DO_TICK_SEND, DO_ANSWER, FACTORY_REPLY, DO_TICK_RECEIVE,
+                                 DO_TAB, 1, DO_WRITE, DO_ANSWER, DO_TICK_RECEIVE, DO_HISTORY_WINDOW,
+                                 DO_HISTORY_ROWS, 1, 0, 1, DO_HISTORY_TICK, DO_HISTORY_ROWS, 0, 1,
+                                 DO_HISTORY_BUTTON, 0, 0, DO_HISTORY_BUTTON, 4, 3, DO_HISTORY_TICK,
+                                 DO_HISTORY_FILTER, 1, 1, DO_HISTORY_TICK, DO_ANSWER_QUESTION, 1,
+                                 DO_HISTORY_BUTTON, 5, 0, DO_HISTORY_PAGE, 1, DO_HISTORY_TICK,
+                                 DO_HISTORY_WINDOW),
         "absent": script(DO_TAKE_AWAY, DO_CONNECT, DO_PLUG_IN, DO_CONNECT, DO_RAW, 10, bytes(11), DO_FRAME, 4, 2, 5, 0,
                          DO_ACK, 1, DO_TICK_RECEIVE, DO_TICK_RECEIVE, DO_TICK_RECEIVE),
     },

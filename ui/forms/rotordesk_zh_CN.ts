@@ -117,6 +117,121 @@
     </message>
 </context>
 <context>
+    <name>HistoryPanel</name>
+    <message>
+        <source>Configuration history</source>
+        <translation>参数历史记录</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>条目</translation>
+    </message>
+    <message>
+        <source>Aircraft</source>
+        <translation>飞行器</translation>
+    </message>
+    <message>
+        <source>Lists only the entries of this aircraft</source>
+        <translation>只列出该飞行器的条目</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Lists only the entries of this kind</source>
+        <translation>只列出该类型的条目</translation>
+    </message>
+    <message>
+        <source>Entries listed</source>
+        <translation>列出的条目</translation>
+    </message>
+    <message>
+        <source>Choose one entry to see its values, or a second one with Ctrl to compare them</source>
+        <translation>选择一个条目查看其参数，按住 Ctrl 再选一个可进行比较</translation>
+    </message>
+    <message>
+        <source>What the values show</source>
+        <translation>参数表的内容</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Load into pages</source>
+        <translation>载入到页面</translation>
+    </message>
+    <message>
+        <source>Shows the entry&apos;s values on the pages; nothing is sent until you write</source>
+        <translation>将该条目的参数显示在页面上；写入之前不会发送给飞控</translation>
+    </message>
+    <message>
+        <source>Save as settings file…</source>
+        <translation>另存为数据文件…</translation>
+    </message>
+    <message>
+        <source>Saves the entry as a settings file</source>
+        <translation>将该条目保存为数据文件</translation>
+    </message>
+    <message>
+        <source>Save as text…</source>
+        <translation>另存为文本…</translation>
+    </message>
+    <message>
+        <source>Saves the entry as a text of settings, one line per value, to read, compare and keep</source>
+        <translation>将该条目保存为参数文本，每行一个参数，便于阅读、比较和保存</translation>
+    </message>
+    <message>
+        <source>Load text…</source>
+        <translation>载入文本…</translation>
+    </message>
+    <message>
+        <source>Loads a text of settings onto the pages; nothing is sent until you write</source>
+        <translation>将参数文本载入到页面；写入之前不会发送给飞控</translation>
+    </message>
+    <message>
+        <source>Label…</source>
+        <translation>标签…</translation>
+    </message>
+    <message>
+        <source>Gives the entry a label of your own</source>
+        <translation>为该条目添加自己的标签</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Deletes the entry from the history, after asking</source>
+        <translation>确认后从历史记录中删除该条目</translation>
+    </message>
+    <message>
+        <source>Name this aircraft…</source>
+        <translation>命名此飞行器…</translation>
+    </message>
+    <message>
+        <source>Gives the entry&apos;s aircraft a name, shown wherever its entries are</source>
+        <translation>为该条目的飞行器命名，其所有条目都会显示该名称</translation>
+    </message>
+    <message>
+        <source>Link journal</source>
+        <translation>通信日志</translation>
+    </message>
+    <message>
+        <source>Every command sent to the controller and every acknowledgement, newest first</source>
+        <translation>发送给飞控的每条命令和每个确认，最新的在前</translation>
+    </message>
+    <message>
+        <source>Where the history is kept</source>
+        <translation>历史记录的保存位置</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>MainPanel</name>
     <message>
         <source>Monitor</source>
@@ -1045,6 +1160,14 @@
     <message>
         <source>Channel reverse last sent</source>
         <translation>上次发送的正反舵校准</translation>
+    </message>
+    <message>
+        <source>History…</source>
+        <translation>历史记录…</translation>
+    </message>
+    <message>
+        <source>Every configuration the controller had, was sent or was loaded, to compare and restore</source>
+        <translation>飞控曾有、曾发送或曾载入的每一组参数，可比较和恢复</translation>
     </message>
 </context>
 </TS>
