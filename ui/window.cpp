@@ -6,6 +6,7 @@
 // lies outside it.
 #include "ui/runtime.h"
 
+#include "ui/reflow.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,7 @@ QString Property(QWidget *w, const char *name)
 
 void PrepareWindow(QWidget *top)
 {
+    ReflowFormLayouts(top);
     for (QTabWidget *tabs : top->findChildren<QTabWidget *>())
         for (int index = 0; index < tabs->count(); ++index)
             ScrollPage(tabs->widget(index));
@@ -126,7 +128,7 @@ void PrepareWindow(QWidget *top)
     if (top->property("scrolled").toBool() && top->layout() != nullptr) {
         QLayout *layout = top->layout();
         const QMargins margins = layout->contentsMargins();
-        QScrollArea *scroll = NewScrollArea(layout, top->objectName());
+        QScrollArea *scroll = NewScrollArea(WithoutHeightForWidth(layout), top->objectName());
         layout->setContentsMargins(margins);
         auto *windowLayout = new QVBoxLayout(top);
         windowLayout->setContentsMargins(0, 0, 0, 0);
