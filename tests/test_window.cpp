@@ -75,6 +75,17 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
     return payload;
 }
 
+// The controller's configuration reply with these three selections, all
+// else 0, taken in by a receive tick.
+void DeliverSelections(uint8_t airframe, uint8_t receiver, uint8_t failsafe)
+{
+    std::vector<uint8_t> reply(54, 0);
+    reply[0] = airframe;
+    reply[1] = receiver;
+    reply[6] = failsafe;
+    DeliverFrame(5, reply);
+}
+
 // The window at its fullest: connected with the link statistics shown, the
 // last channel reverse sent beside the boxes, a held command with its Send
 // and Cancel buttons, a stick-range calibration running with its countdown,
@@ -94,11 +105,7 @@ void FillWindow()
     DeliverFrame(1, Calibration(131, 0x0400));
     for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows
         ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
-    std::vector<uint8_t> reply(54, 0);
-    reply[0] = 9;  // airframe
-    reply[1] = 7;  // receiver
-    reply[6] = 9;  // failsafe
-    DeliverFrame(5, reply);
+    DeliverSelections(9, 7, 9);  // no button stands for these
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
     ASSERT_EQ(UiTestTypeText(BASIC_PAGE, BASIC_LANDING_VOLTAGE, "12.75"), 0);
@@ -135,6 +142,58 @@ TEST_F(WindowTest, NoPageOverlapsOrCutsAnythingAtAnySizeInEitherLanguage)
             DisplayPanel(AirframePanel(n));
             EXPECT_EQ(Joined(UiTestLayoutFaults(AirframePanel(n))), "") << "airframe " << n;
             HidePanel(AirframePanel(n));
+        }
+    }
+}
+
+TEST_F(WindowTest, PagesReflowInsteadOfScrollingSideways)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 700}, {1280, 800}, {1400, 900}};
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        FillWindow();
+        for (const auto &size : sizes) {
+            UiTestResizeWindow(MAIN_PANEL, size.width, size.height);
+            for (int view = 0; view <= 4; ++view) {
+                ShowView(view);
+                EXPECT_EQ(Joined(UiTestSidewaysScrolling(MAIN_PANEL)), "")
+                    << "language " << int(language) << ", " << size.width << "x" << size.height
+                    << ", view " << view;
+                EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "")
+                    << "language " << int(language) << ", " << size.width << "x" << size.height
+                    << ", view " << view;
+            }
+            ShowView(0);
+        }
+    }
+}
+
+TEST_F(WindowTest, WhatAPilotNeedsOnEveryPageStaysInViewAt800x500)
+{
+    const struct {
+        int control;
+        const char *name;
+    } needed[] = {
+        {CONNECT_SWITCH, "CONNECT_SWITCH"}, {LINK_STATS, "LINK_STATS"},
+        {READ_BUTTON, "READ_BUTTON"},       {WRITE_BUTTON, "WRITE_BUTTON"},
+        {VERIFY_BUTTON, "VERIFY_BUTTON"},   {CONFIG_DIFF_STATUS, "CONFIG_DIFF_STATUS"},
+        {EXIT_BUTTON, "EXIT_BUTTON"},
+    };
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        FillWindow();
+        UiTestResizeWindow(MAIN_PANEL, 800, 500);
+        for (int view = 0; view <= 4; ++view) {
+            ShowView(view);
+            for (const auto &control : needed)
+                EXPECT_TRUE(UiTestInView(MAIN_PANEL, control.control))
+                    << control.name << ", language " << int(language) << ", view " << view;
+            EXPECT_EQ(Joined(UiTestSidewaysScrolling(MAIN_PANEL)), "") << "view " << view;
+            EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "") << "view " << view;
         }
     }
 }

@@ -142,6 +142,13 @@ bool UiTestGrab(int panel, const std::string &path);
 // it.  What a scroll area hides is scrolled away, not cut.  Hidden widgets
 // and pages not on view count for nothing.
 std::vector<std::string> UiTestLayoutFaults(int panel);
+// The scroll areas of the panel's window that scroll sideways as laid out
+// now (their horizontal scroll bar shows), by the objectName of their
+// content; empty when none does.  Hidden ones count for nothing.
+std::vector<std::string> UiTestSidewaysScrolling(int panel);
+// True when the whole control is on view without scrolling: shown, inside
+// its window and inside the view of every scroll area around it.
+bool UiTestInView(int panel, int control);
 // Resizes the panel's window; reads its size and the screen's free area.
 void UiTestResizeWindow(int panel, int width, int height);
 void UiTestWindowGeometry(int panel, int *x, int *y, int *width, int *height);
