@@ -198,6 +198,44 @@ TEST_F(WindowTest, WhatAPilotNeedsOnEveryPageStaysInViewAt800x500)
     }
 }
 
+// The dashed frame of a selection button that differs from the controller
+// stands around the part of the button a click reaches, however wide the
+// layout makes the button.
+TEST_F(WindowTest, ASelectionButtonsDifferenceFrameFollowsWhatAClickReaches)
+{
+    const int buttons[] = {BASIC_AIRFRAME_1, BASIC_AIRFRAME_2, BASIC_AIRFRAME_6, BASIC_RECEIVER_1,
+                           BASIC_RECEIVER_4, BASIC_FAILSAFE_2};
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        UiTestResizeWindow(MAIN_PANEL, 1280, 800);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        DeliverSelections(1, 1, 1);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+        for (int other : {BASIC_AIRFRAME_3, BASIC_RECEIVER_2, BASIC_FAILSAFE_3})
+            ASSERT_EQ(UiTestClick(BASIC_PAGE, other), 0);
+        for (int button : buttons) {
+            ASSERT_TRUE(UiTestMarked(BASIC_PAGE, button)) << button;
+            Geometry frame{}, reached{}, widget{};
+            UiTestMarkGeometry(BASIC_PAGE, button, &frame.x, &frame.y, &frame.width, &frame.height);
+            UiTestClickableGeometry(BASIC_PAGE, button, &reached.x, &reached.y, &reached.width, &reached.height);
+            UiTestControlGeometry(BASIC_PAGE, button, &widget.x, &widget.y, &widget.width, &widget.height);
+            ASSERT_GT(reached.width, 0) << button;
+            const std::string where = "language " + std::to_string(language) + ", button " + std::to_string(button) +
+                                      ": frame x " + std::to_string(frame.x) + " w " + std::to_string(frame.width) +
+                                      ", reached x " + std::to_string(reached.x) + " w " +
+                                      std::to_string(reached.width) + ", widget w " + std::to_string(widget.width);
+            // Around what a click reaches, within the frame's own few pixels.
+            EXPECT_LE(frame.x, reached.x) << where;
+            EXPECT_LE(frame.y, reached.y) << where;
+            EXPECT_GE(frame.x + frame.width, reached.x + reached.width) << where;
+            EXPECT_GE(frame.y + frame.height, reached.y + reached.height) << where;
+            EXPECT_LE(reached.x - frame.x, 4) << where;
+            EXPECT_LE(frame.x + frame.width - (reached.x + reached.width), 4) << where;
+        }
+    }
+}
+
 TEST_F(WindowTest, WindowOpensInsideTheScreenAndKeepsItsPlaceAcrossModeAndLanguage)
 {
     LoadAndShowPanels(LANGUAGE_CHINESE);

@@ -149,6 +149,13 @@ std::vector<std::string> UiTestSidewaysScrolling(int panel);
 // True when the whole control is on view without scrolling: shown, inside
 // its window and inside the view of every scroll area around it.
 bool UiTestInView(int panel, int control);
+// Where a marked control's dashed frame is drawn in its window (all 0
+// while the control is not marked), and the part of an enabled button,
+// switch, check box or selection button that a press of the mouse reaches
+// (the pixels across its middle, and up and down through the middle of
+// those), each as x, y, width, height.
+void UiTestMarkGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+void UiTestClickableGeometry(int panel, int control, int *x, int *y, int *width, int *height);
 // Resizes the panel's window; reads its size and the screen's free area.
 void UiTestResizeWindow(int panel, int width, int height);
 void UiTestWindowGeometry(int panel, int *x, int *y, int *width, int *height);

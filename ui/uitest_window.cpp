@@ -1,11 +1,16 @@
 // The test seam's view of the window as laid out: which scroll areas
-// scroll sideways and whether a control is on view without scrolling; see
-// uitest.h.
+// scroll sideways, whether a control is on view without scrolling, and
+// where a mark's frame stands against what a click on the control
+// reaches; see uitest.h.
 #include "ui/uitest.h"
 
 #include "ui/seam_hooks.h"
+#include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -17,6 +22,14 @@ void Settle()
     UiFlushDisplay();
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QApplication::processEvents();
+}
+
+void PutRect(const QRect &r, int *x, int *y, int *width, int *height)
+{
+    *x = r.x();
+    *y = r.y();
+    *width = r.width();
+    *height = r.height();
 }
 
 }  // namespace
@@ -57,4 +70,66 @@ bool UiTestInView(int panel, int control)
             return false;
     }
     return true;
+}
+
+void UiTestMarkGeometry(int panel, int control, int *x, int *y, int *width, int *height)
+{
+    QWidget *w = UiWidgetOf(panel, control);
+    auto *frame = w == nullptr || w->parentWidget() == nullptr
+                      ? nullptr
+                      : w->parentWidget()->findChild<MarkFrame *>(w->objectName() + QStringLiteral("_MARK"),
+                                                                   Qt::FindDirectChildrenOnly);
+    Settle();
+    PutRect(frame == nullptr || frame->isHidden()
+                ? QRect()
+                : frame->drawnRect().translated(frame->mapTo(frame->window(), QPoint(0, 0))),
+            x, y, width, height);
+}
+
+namespace {
+
+// Whether a press of the left button at `at` reaches the button (it goes
+// down), undone at once by a release far away; no signal gets out.
+bool PressReaches(QAbstractButton *button, QPoint at)
+{
+    const QSignalBlocker blocker(button);
+    auto send = [button](QEvent::Type type, QPoint where) {
+        QMouseEvent event(type, QPointF(where), button->mapToGlobal(QPointF(where)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::MouseButtonPress, at);
+    const bool down = button->isDown();
+    send(QEvent::MouseButtonRelease, QPoint(-10000, -10000));
+    button->setDown(false);
+    return down;
+}
+
+}  // namespace
+
+void UiTestClickableGeometry(int panel, int control, int *x, int *y, int *width, int *height)
+{
+    auto *button = qobject_cast<QAbstractButton *>(UiWidgetOf(panel, control));
+    Settle();
+    QRect reached;
+    if (button != nullptr && button->isEnabled()) {
+        // A press moves the keyboard focus; it goes back where it was.
+        QPointer<QWidget> focus = QApplication::focusWidget();
+        // Across the middle, then up and down through the middle of what
+        // was reached across.
+        const int middle = button->height() / 2;
+        for (int across = 0; across < button->width(); ++across)
+            if (PressReaches(button, QPoint(across, middle)))
+                reached |= QRect(across, middle, 1, 1);
+        const int centre = reached.isEmpty() ? button->width() / 2 : reached.center().x();
+        for (int down = 0; down < button->height(); ++down)
+            if (PressReaches(button, QPoint(centre, down)))
+                reached |= QRect(centre, down, 1, 1);
+        reached.translate(button->mapTo(button->window(), QPoint(0, 0)));
+        if (focus != nullptr)
+            focus->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *now = QApplication::focusWidget())
+            now->clearFocus();
+    }
+    PutRect(reached, x, y, width, height);
 }
