@@ -58,6 +58,8 @@ struct Panel {
     bool closeQuits = false;
     int resource = 0;              // panel resource number; 0 for a page
     bool placed = false;           // given its place on the screen
+    QString tabMark, tabDescription;  // a page: its tab's mark (SetTabPageMark)
+    QString ownTabText, ownTabToolTip;  // a page: its tab's own, while marked
 };
 
 struct Runtime {

@@ -156,6 +156,14 @@ bool UiTestInView(int panel, int control);
 // those), each as x, y, width, height.
 void UiTestMarkGeometry(int panel, int control, int *x, int *y, int *width, int *height);
 void UiTestClickableGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+// What the tab of page `index` of a tab control shows, and what a screen
+// reader reads of it (its accessible interface); all empty for no such tab.
+struct UiTestTabView {
+    std::string text;         // the tab's text, as shown
+    std::string name;         // its accessible name
+    std::string description;  // its accessible description
+};
+UiTestTabView UiTestTabOf(int panel, int tabControl, int index);
 // Resizes the panel's window; reads its size and the screen's free area.
 void UiTestResizeWindow(int panel, int width, int height);
 void UiTestWindowGeometry(int panel, int *x, int *y, int *width, int *height);

@@ -1,18 +1,21 @@
 // The test seam's view of the window as laid out: which scroll areas
 // scroll sideways, whether a control is on view without scrolling, and
 // where a mark's frame stands against what a click on the control
-// reaches; see uitest.h.
+// reaches, and what a page tab shows and tells; see uitest.h.
 #include "ui/uitest.h"
 
 #include "ui/seam_hooks.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -132,4 +135,19 @@ void UiTestClickableGeometry(int panel, int control, int *x, int *y, int *width,
             now->clearFocus();
     }
     PutRect(reached, x, y, width, height);
+}
+
+UiTestTabView UiTestTabOf(int panel, int tabControl, int index)
+{
+    UiTestTabView view;
+    auto *tabs = qobject_cast<QTabWidget *>(UiWidgetOf(panel, tabControl));
+    if (tabs == nullptr || index < 0 || index >= tabs->count())
+        return view;
+    view.text = tabs->tabText(index).toStdString();
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    if (QAccessibleInterface *tab = bar == nullptr ? nullptr : bar->child(index)) {
+        view.name = tab->text(QAccessible::Name).toStdString();
+        view.description = tab->text(QAccessible::Description).toStdString();
+    }
+    return view;
 }
