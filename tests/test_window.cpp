@@ -236,6 +236,66 @@ TEST_F(WindowTest, ASelectionButtonsDifferenceFrameFollowsWhatAClickReaches)
     }
 }
 
+// A page tab tells that settings on its page differ from the controller:
+// their count after its text, so that a pilot on another page sees it, and
+// the same count in words to a screen reader.
+TEST_F(WindowTest, APageTabShowsHowManyOfItsSettingsDifferFromTheController)
+{
+    const struct {
+        uint8_t language;
+        const char *basic, *gains;
+        const char *basicMarked, *gainsMarked, *gainsOneLeft;
+        const char *oneDiffers, *twoDiffer;
+    } cases[] = {
+        {LANGUAGE_ENGLISH, "Basic settings", "Gains", "Basic settings (1)", "Gains (2)", "Gains (1)",
+         "1 setting differs from the controller", "2 settings differ from the controller"},
+        {LANGUAGE_CHINESE, "基本设置", "感度", "基本设置（1）", "感度（2）", "感度（1）", "1 项参数与飞控不同",
+         "2 项参数与飞控不同"},
+    };
+    for (const auto &c : cases) {
+        StartAfresh();
+        LoadAndShowPanels(c.language);
+        auto expectTab = [](int index, const std::string &text, const std::string &description) {
+            const UiTestTabView tab = UiTestTabOf(MAIN_PANEL, CONFIG_TABS, index);
+            EXPECT_EQ(tab.text, text) << "tab " << index;
+            EXPECT_EQ(tab.name, text) << "tab " << index;
+            EXPECT_EQ(tab.description, description) << "tab " << index;
+        };
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        DeliverSelections(1, 1, 1);
+        const std::string monitor = UiTestTabOf(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX).text;
+        expectTab(BASIC_PAGE_INDEX, c.basic, "");
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+
+        // Edited on their pages, seen from the monitor page.
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_ATTITUDE, 1.5), 0);
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_HEIGHT, 2.5), 0);
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_2), 0);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+        expectTab(BASIC_PAGE_INDEX, c.basicMarked, c.oneDiffers);
+        expectTab(GAIN_PAGE_INDEX, c.gainsMarked, c.twoDiffer);
+        expectTab(MONITOR_PAGE_INDEX, monitor, "");
+
+        // Back to the controller's value: one left, then none on the page.
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_ATTITUDE, 0), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gainsOneLeft, c.oneDiffers);
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_1), 0);
+        expectTab(BASIC_PAGE_INDEX, c.basic, "");
+
+        // A reply with the pages' values matches them; a closed link forgets.
+        std::vector<uint8_t> reply(54, 0);
+        reply[0] = reply[1] = reply[6] = 1;
+        reply[10] = 250;  // the height gain 2.50, in hundredths
+        DeliverFrame(5, reply);
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_HEIGHT, 1), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gainsOneLeft, c.oneDiffers);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+        EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "");
+    }
+}
+
 TEST_F(WindowTest, WindowOpensInsideTheScreenAndKeepsItsPlaceAcrossModeAndLanguage)
 {
     LoadAndShowPanels(LANGUAGE_CHINESE);
