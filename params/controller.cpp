@@ -13,6 +13,7 @@
 #include "ui/ui.h"
 
 #include <cstdio>
+#include <map>
 
 ControllerStateRecord ControllerState;
 
@@ -66,6 +67,29 @@ void MarkRow(const PageValue &row, const char *text)
     const int count = row.kind == VALUE_SELECTION ? row.count : 1;
     for (int k = 0; k < count; ++k)
         SetCtrlAttribute(*row.page, row.control + k, ATTR_MARK_TEXT, text);
+}
+
+// The mark after a page tab's text while settings on the page differ:
+// their count, so that it reads without colour on every theme.
+const char *TabMarkFormat()
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? " (%d)" : "（%d）";
+}
+
+// The tab of `page` shows how many of its settings differ ("Gains (2)")
+// and tells a screen reader so as the line beside Write does ("2 settings
+// differ from the controller"); with none it shows its own text alone.
+void MarkPageTab(int page, int count)
+{
+    char mark[16] = "", description[96] = "";
+    if (count > 0) {
+        std::snprintf(mark, sizeof mark, TabMarkFormat(), count);
+        if (count == 1)
+            std::snprintf(description, sizeof description, "%s", Texts().one);
+        else
+            std::snprintf(description, sizeof description, Texts().many, count);
+    }
+    SetTabPageMark(page, mark, description);
 }
 
 void StopVerify(void)
@@ -144,20 +168,25 @@ int ListDifferences(const ConfigRecord &controller, std::string *lines)
 int ShowControllerDifferences(void)
 {
     int count = 0;
+    std::map<int, int> differing;  // page handle -> how many of its settings differ
     for (const PageValue &row : PAGE_VALUES) {
         if (!Compared(row))
             continue;
+        int &onPage = differing[*row.page];
         const uint16_t held = ConfigFieldBits(row, ControllerState.config);
         if (ControllerState.known != 1 || PageFieldBits(row) == held) {
             MarkRow(row, "");
             continue;
         }
         ++count;
+        ++onPage;
         char value[32], text[64];
         FormatFieldValue(row, held, value, sizeof value);
         std::snprintf(text, sizeof text, Texts().mark, value);
         MarkRow(row, text);
     }
+    for (const auto &[page, onPage] : differing)
+        MarkPageTab(page, onPage);
     char status[96];
     if (ControllerState.known != 1)
         std::snprintf(status, sizeof status, "%s", Texts().notRead);

@@ -53,7 +53,9 @@ int ListDifferences(const ConfigRecord &controller, std::string *lines);
 // / "飞控：14.90 V"), takes the marks off the others and writes the count
 // into CONFIG_DIFF_STATUS, with a second line when the pages contradict
 // themselves (ShowContradictions, which also shows each contradiction
-// beside its values).  Every path that changes a page value ends here.
+// beside its values).  The tab of each page shows how many of its settings
+// differ ("Gains (2)" / "增益（2）") and names the count as its accessible
+// description.  Every path that changes a page value ends here.
 // Returns the count, 0 when nothing is known.
 int ShowControllerDifferences(void);
 

@@ -912,6 +912,11 @@ TEST_F(HistoryStoreTest, UnusableDatabaseTurnsTheHistoryOffAndIsLeftAlone)
          },
          true},
     };
+    // The other user must reach the folder for its permissions to be what
+    // stops it: the build tree may lie in a home folder closed to others.
+    dataDir = (fs::temp_directory_path() / ("rotordesk-store-unusable-" + std::to_string(getpid()))).string();
+    database = dataDir + "/history.sqlite3";
+    fs::create_directories(dataDir);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ResetHistoryRecords();
@@ -950,6 +955,9 @@ TEST_F(HistoryStoreTest, UnusableDatabaseTurnsTheHistoryOffAndIsLeftAlone)
         if (fs::exists(database) && !fs::is_directory(database))
             fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write);
     }
+    ResetHistoryRecords();
+    std::error_code ignored;
+    fs::remove_all(dataDir, ignored);
 }
 
 TEST_F(HistoryStoreTest, ABusyDatabaseIsWaitedForByTheWorkerAndNeverByTheWindow)

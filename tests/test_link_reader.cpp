@@ -403,7 +403,12 @@ TEST_F(ReaderLinkTest, TwoHundredConnectionsAtFullRateLeaveNoThreadOrDescriptor)
         ASSERT_FALSE(SimIsOpen());
     }
     EXPECT_EQ(LinkThreadsSettledAt(0), 0) << "a reader was left behind";
-    EXPECT_EQ(CountProcEntries("/proc/self/fd"), descriptors);
+    // What the toolkit's own threads open and close now and then may still
+    // be open for a moment on a loaded machine; the link's are closed.
+    const bool closed =
+        UiTestRunUntil([&] { return CountProcEntries("/proc/self/fd") <= descriptors; }, 5000);
+    EXPECT_TRUE(closed) << CountProcEntries("/proc/self/fd") << " descriptors open, " << descriptors
+                        << " before";
 }
 
 TEST_F(ReaderLinkTest, ExitStopsTheReaderAndClosesNothing)

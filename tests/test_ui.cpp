@@ -341,6 +341,24 @@ TEST_F(UiTest, AttributesReachTheControlAndItsLabel)
     EXPECT_EQ(index, GAIN_PAGE_INDEX);
 }
 
+// A page tab's mark follows the tab's own text, takes the place of the mark
+// before it rather than adding to it, and only a page's tab can wear one.
+TEST_F(UiTest, APageTabWearsOneMarkAtATime)
+{
+    auto tab = [this] { return UiTestTabOf(panel, CONFIG_TABS, GAIN_PAGE_INDEX); };
+    EXPECT_EQ(SetTabPageMark(gain, " (2)", "two"), 0);
+    EXPECT_EQ(SetTabPageMark(gain, " (3)", "three"), 0);
+    EXPECT_EQ(tab().text, "Gains (3)");
+    EXPECT_EQ(tab().description, "three");
+    EXPECT_EQ(SetTabPageMark(gain, "", ""), 0);
+    EXPECT_EQ(tab().text, "Gains");
+    EXPECT_EQ(tab().description, "");
+    EXPECT_EQ(SetTabPageMark(panel, " (1)", "one"), UI_ERR_HANDLE);  // a window, no page
+    EXPECT_EQ(SetTabPageMark(0, " (1)", "one"), UI_ERR_HANDLE);
+    EXPECT_EQ(SetTabPageMark(gain, nullptr, ""), UI_ERR_ARGUMENT);
+    EXPECT_EQ(tab().text, "Gains");
+}
+
 TEST_F(UiTest, TimersTickOnlyWhileEnabled)
 {
     const unsigned long actions = OperatorActionCount();

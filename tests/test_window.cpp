@@ -75,6 +75,17 @@ std::vector<uint8_t> Calibration(uint8_t status, uint16_t flags)
     return payload;
 }
 
+// The controller's configuration reply with these three selections, all
+// else 0, taken in by a receive tick.
+void DeliverSelections(uint8_t airframe, uint8_t receiver, uint8_t failsafe)
+{
+    std::vector<uint8_t> reply(54, 0);
+    reply[0] = airframe;
+    reply[1] = receiver;
+    reply[6] = failsafe;
+    DeliverFrame(5, reply);
+}
+
 // The window at its fullest: connected with the link statistics shown, the
 // last channel reverse sent beside the boxes, a held command with its Send
 // and Cancel buttons, a stick-range calibration running with its countdown,
@@ -94,11 +105,7 @@ void FillWindow()
     DeliverFrame(1, Calibration(131, 0x0400));
     for (int tick = 0; tick < 2; ++tick)  // the longest prompt, with its arrows
         ASSERT_EQ(UiTestTick(MONITOR_PAGE, MONITOR_CALIB_TIMER), 1);
-    std::vector<uint8_t> reply(54, 0);
-    reply[0] = 9;  // airframe
-    reply[1] = 7;  // receiver
-    reply[6] = 9;  // failsafe
-    DeliverFrame(5, reply);
+    DeliverSelections(9, 7, 9);  // no button stands for these
     UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 2), 0);
     ASSERT_EQ(UiTestTypeText(BASIC_PAGE, BASIC_LANDING_VOLTAGE, "12.75"), 0);
@@ -149,6 +156,156 @@ TEST_F(WindowTest, NoPageOverlapsOrCutsAnythingAtAnySizeInEitherLanguage)
             }
         }
         HidePanel(HISTORY_PANEL);
+    }
+}
+
+TEST_F(WindowTest, PagesReflowInsteadOfScrollingSideways)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 700}, {1280, 800}, {1400, 900}};
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        FillWindow();
+        for (const auto &size : sizes) {
+            UiTestResizeWindow(MAIN_PANEL, size.width, size.height);
+            for (int view = 0; view <= 4; ++view) {
+                ShowView(view);
+                EXPECT_EQ(Joined(UiTestSidewaysScrolling(MAIN_PANEL)), "")
+                    << "language " << int(language) << ", " << size.width << "x" << size.height
+                    << ", view " << view;
+                EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "")
+                    << "language " << int(language) << ", " << size.width << "x" << size.height
+                    << ", view " << view;
+            }
+            ShowView(0);
+        }
+    }
+}
+
+TEST_F(WindowTest, WhatAPilotNeedsOnEveryPageStaysInViewAt800x500)
+{
+    const struct {
+        int control;
+        const char *name;
+    } needed[] = {
+        {CONNECT_SWITCH, "CONNECT_SWITCH"}, {LINK_STATS, "LINK_STATS"},
+        {READ_BUTTON, "READ_BUTTON"},       {WRITE_BUTTON, "WRITE_BUTTON"},
+        {VERIFY_BUTTON, "VERIFY_BUTTON"},   {CONFIG_DIFF_STATUS, "CONFIG_DIFF_STATUS"},
+        {EXIT_BUTTON, "EXIT_BUTTON"},
+    };
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        FillWindow();
+        UiTestResizeWindow(MAIN_PANEL, 800, 500);
+        for (int view = 0; view <= 4; ++view) {
+            ShowView(view);
+            for (const auto &control : needed)
+                EXPECT_TRUE(UiTestInView(MAIN_PANEL, control.control))
+                    << control.name << ", language " << int(language) << ", view " << view;
+            EXPECT_EQ(Joined(UiTestSidewaysScrolling(MAIN_PANEL)), "") << "view " << view;
+            EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "") << "view " << view;
+        }
+    }
+}
+
+// The dashed frame of a selection button that differs from the controller
+// stands around the part of the button a click reaches, however wide the
+// layout makes the button.
+TEST_F(WindowTest, ASelectionButtonsDifferenceFrameFollowsWhatAClickReaches)
+{
+    const int buttons[] = {BASIC_AIRFRAME_1, BASIC_AIRFRAME_2, BASIC_AIRFRAME_6, BASIC_RECEIVER_1,
+                           BASIC_RECEIVER_4, BASIC_FAILSAFE_2};
+    for (uint8_t language : LANGUAGES) {
+        StartAfresh();
+        LoadAndShowPanels(language);
+        UiTestResizeWindow(MAIN_PANEL, 1280, 800);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        DeliverSelections(1, 1, 1);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX);
+        for (int other : {BASIC_AIRFRAME_3, BASIC_RECEIVER_2, BASIC_FAILSAFE_3})
+            ASSERT_EQ(UiTestClick(BASIC_PAGE, other), 0);
+        for (int button : buttons) {
+            ASSERT_TRUE(UiTestMarked(BASIC_PAGE, button)) << button;
+            Geometry frame{}, reached{}, widget{};
+            UiTestMarkGeometry(BASIC_PAGE, button, &frame.x, &frame.y, &frame.width, &frame.height);
+            UiTestClickableGeometry(BASIC_PAGE, button, &reached.x, &reached.y, &reached.width, &reached.height);
+            UiTestControlGeometry(BASIC_PAGE, button, &widget.x, &widget.y, &widget.width, &widget.height);
+            ASSERT_GT(reached.width, 0) << button;
+            const std::string where = "language " + std::to_string(language) + ", button " + std::to_string(button) +
+                                      ": frame x " + std::to_string(frame.x) + " w " + std::to_string(frame.width) +
+                                      ", reached x " + std::to_string(reached.x) + " w " +
+                                      std::to_string(reached.width) + ", widget w " + std::to_string(widget.width);
+            // Around what a click reaches, within the frame's own few pixels.
+            EXPECT_LE(frame.x, reached.x) << where;
+            EXPECT_LE(frame.y, reached.y) << where;
+            EXPECT_GE(frame.x + frame.width, reached.x + reached.width) << where;
+            EXPECT_GE(frame.y + frame.height, reached.y + reached.height) << where;
+            EXPECT_LE(reached.x - frame.x, 4) << where;
+            EXPECT_LE(frame.x + frame.width - (reached.x + reached.width), 4) << where;
+        }
+    }
+}
+
+// A page tab tells that settings on its page differ from the controller:
+// their count after its text, so that a pilot on another page sees it, and
+// the same count in words to a screen reader.
+TEST_F(WindowTest, APageTabShowsHowManyOfItsSettingsDifferFromTheController)
+{
+    const struct {
+        uint8_t language;
+        const char *basic, *gains;
+        const char *basicMarked, *gainsMarked, *gainsOneLeft;
+        const char *oneDiffers, *twoDiffer;
+    } cases[] = {
+        {LANGUAGE_ENGLISH, "Basic settings", "Gains", "Basic settings (1)", "Gains (2)", "Gains (1)",
+         "1 setting differs from the controller", "2 settings differ from the controller"},
+        {LANGUAGE_CHINESE, "基本设置", "感度", "基本设置（1）", "感度（2）", "感度（1）", "1 项参数与飞控不同",
+         "2 项参数与飞控不同"},
+    };
+    for (const auto &c : cases) {
+        StartAfresh();
+        LoadAndShowPanels(c.language);
+        auto expectTab = [](int index, const std::string &text, const std::string &description) {
+            const UiTestTabView tab = UiTestTabOf(MAIN_PANEL, CONFIG_TABS, index);
+            EXPECT_EQ(tab.text, text) << "tab " << index;
+            EXPECT_EQ(tab.name, text) << "tab " << index;
+            EXPECT_EQ(tab.description, description) << "tab " << index;
+        };
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        DeliverSelections(1, 1, 1);
+        const std::string monitor = UiTestTabOf(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX).text;
+        expectTab(BASIC_PAGE_INDEX, c.basic, "");
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+
+        // Edited on their pages, seen from the monitor page.
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_ATTITUDE, 1.5), 0);
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_HEIGHT, 2.5), 0);
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_2), 0);
+        UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, MONITOR_PAGE_INDEX);
+        expectTab(BASIC_PAGE_INDEX, c.basicMarked, c.oneDiffers);
+        expectTab(GAIN_PAGE_INDEX, c.gainsMarked, c.twoDiffer);
+        expectTab(MONITOR_PAGE_INDEX, monitor, "");
+
+        // Back to the controller's value: one left, then none on the page.
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_ATTITUDE, 0), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gainsOneLeft, c.oneDiffers);
+        ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_1), 0);
+        expectTab(BASIC_PAGE_INDEX, c.basic, "");
+
+        // A reply with the pages' values matches them; a closed link forgets.
+        std::vector<uint8_t> reply(54, 0);
+        reply[0] = reply[1] = reply[6] = 1;
+        reply[10] = 250;  // the height gain 2.50, in hundredths
+        DeliverFrame(5, reply);
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+        ASSERT_EQ(UiTestEnterValue(GAIN_PAGE, GAIN_HEIGHT, 1), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gainsOneLeft, c.oneDiffers);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        expectTab(GAIN_PAGE_INDEX, c.gains, "");
+        EXPECT_EQ(Joined(UiTestLayoutFaults(MAIN_PANEL)), "");
     }
 }
 

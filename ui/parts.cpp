@@ -14,6 +14,7 @@
 #include "ui/catalog.h"
 #include "ui/chart.h"
 #include "ui/formplan.h"
+#include "ui/reflow.h"
 #include "ui/table.h"
 #include "ui/widgets.h"
 
@@ -403,6 +404,7 @@ bool BuildPage(Panel *top, PanelPart &part)
     for (QWidget *left : source->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         left->setParent(page);    // widgets the layout does not hold stay on the page
     delete holder;
+    ReflowFormLayouts(top->widget);  // the page's own layouts that the form reflows
     if (visible) {
         // A page built as it is being shown: its widgets show now, laid out
         // before the page is painted, rather than one turn of the event loop

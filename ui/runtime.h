@@ -86,6 +86,8 @@ struct Panel {
     std::shared_ptr<const Catalog> catalog;  // translates the parts' texts; null: none
     QString language;              // the resource file's language, "zh_CN" or "en"
     std::map<QString, QPointer<QWidget>> widgetsByName;  // every built widget, by objectName
+    QString tabMark, tabDescription;  // a page: its tab's mark (SetTabPageMark)
+    QString ownTabText, ownTabToolTip;  // a page: its tab's own, while marked
 };
 
 struct Runtime {

@@ -121,6 +121,14 @@ int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex,
                               int *pageHandle);
 // Index of the page shown by `tabControl`, from 0.
 int GetActiveTabPage(int panel, int tabControl, int *pageIndex);
+// Marks the tab of page `page` (a handle from GetPanelHandleFromTabPage):
+// `mark` is shown right after the tab's own text (" (2)" after "Gains"
+// shows "Gains (2)"), and `description` is the tab's tool tip and what it
+// tells assistive technology beside its name.  Two empty texts take the
+// mark away: the tab shows its own text and tool tip again.  Returns 0,
+// UI_ERR_NOT_STARTED before InitCVIRTE, UI_ERR_HANDLE for a handle that is
+// no tab page, UI_ERR_ARGUMENT for a null text.
+int SetTabPageMark(int page, const char *mark, const char *description);
 
 // Values.  Numerics hold a single-precision value (float; read as double it
 // is widened exactly) and are coerced into their minimum and maximum.

@@ -199,6 +199,28 @@ bool UiTestGrab(int panel, const std::string &path);
 // it.  What a scroll area hides is scrolled away, not cut.  Hidden widgets
 // and pages not on view count for nothing.
 std::vector<std::string> UiTestLayoutFaults(int panel);
+// The scroll areas of the panel's window that scroll sideways as laid out
+// now (their horizontal scroll bar shows), by the objectName of their
+// content; empty when none does.  Hidden ones count for nothing.
+std::vector<std::string> UiTestSidewaysScrolling(int panel);
+// True when the whole control is on view without scrolling: shown, inside
+// its window and inside the view of every scroll area around it.
+bool UiTestInView(int panel, int control);
+// Where a marked control's dashed frame is drawn in its window (all 0
+// while the control is not marked), and the part of an enabled button,
+// switch, check box or selection button that a press of the mouse reaches
+// (the pixels across its middle, and up and down through the middle of
+// those), each as x, y, width, height.
+void UiTestMarkGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+void UiTestClickableGeometry(int panel, int control, int *x, int *y, int *width, int *height);
+// What the tab of page `index` of a tab control shows, and what a screen
+// reader reads of it (its accessible interface); all empty for no such tab.
+struct UiTestTabView {
+    std::string text;         // the tab's text, as shown
+    std::string name;         // its accessible name
+    std::string description;  // its accessible description
+};
+UiTestTabView UiTestTabOf(int panel, int tabControl, int index);
 // Resizes the panel's window; reads its size and the screen's free area.
 void UiTestResizeWindow(int panel, int width, int height);
 void UiTestWindowGeometry(int panel, int *x, int *y, int *width, int *height);

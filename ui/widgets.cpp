@@ -3,12 +3,16 @@
 
 #include "ui/accessible.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -438,6 +442,30 @@ void MarkFrame::follow()
     raise();
 }
 
+QRect MarkFrame::drawnRect() const
+{
+    const QRect around = rect().adjusted(1, 1, -1, -1);
+    // A selection button or check box stretched by its layout is pressed
+    // only on its indicator and text, as the style lays them out: the
+    // frame goes around those, not around the empty room beside them.
+    auto *button = qobject_cast<QAbstractButton *>(target_);
+    const bool radio = qobject_cast<QRadioButton *>(target_) != nullptr;
+    if (button == nullptr || (!radio && qobject_cast<QCheckBox *>(target_) == nullptr))
+        return around;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect pressed = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, button);
+    if (pressed.isEmpty())
+        return around;
+    return pressed.translated(button->mapTo(parentWidget(), QPoint(0, 0)) - pos())
+        .adjusted(-2, -2, 2, 2)
+        .intersected(around);
+}
+
 void MarkFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -445,6 +473,6 @@ void MarkFrame::paintEvent(QPaintEvent *)
     QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    painter.drawRect(drawnRect());
 }
 

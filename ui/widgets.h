@@ -140,11 +140,15 @@ private:
 // The mark of a control that differs from the controller: a dashed frame
 // drawn over the control's edge, so that it reads on every theme and
 // without its colour.  It follows the control's place, size and
-// visibility, takes no input and goes with the control.
+// visibility, takes no input and goes with the control.  Around a
+// selection button or check box it follows the part a press reaches (the
+// indicator and the text), however wide the layout makes the button.
 class MarkFrame : public QWidget {
     Q_OBJECT
 public:
     explicit MarkFrame(QWidget *target);
+    // Where the dashed frame is drawn, in the frame's own coordinates.
+    QRect drawnRect() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

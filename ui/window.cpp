@@ -2,13 +2,15 @@
 // and size inside the screen that a window of the same panel resource
 // takes over from the one before it (a language switch loads new windows),
 // one Tab stop per group of selection buttons, the range of a numeric in
-// its tool tip and the note in the window's status line when a typed value
-// lies outside it.
+// its tool tip, the note in the window's status line when a typed value
+// lies outside it, and the marks of the page tabs.
 #include "ui/runtime.h"
 
+#include "ui/reflow.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -117,6 +120,7 @@ QString Property(QWidget *w, const char *name)
 
 void PrepareWindow(QWidget *top, const std::vector<QString> &laterPages)
 {
+    ReflowFormLayouts(top);
     for (QTabWidget *tabs : top->findChildren<QTabWidget *>())
         for (int index = 0; index < tabs->count(); ++index) {
             QWidget *page = tabs->widget(index);
@@ -131,7 +135,7 @@ void PrepareWindow(QWidget *top, const std::vector<QString> &laterPages)
     if (top->property("scrolled").toBool() && top->layout() != nullptr) {
         QLayout *layout = top->layout();
         const QMargins margins = layout->contentsMargins();
-        QScrollArea *scroll = NewScrollArea(layout, top->objectName());
+        QScrollArea *scroll = NewScrollArea(WithoutHeightForWidth(layout), top->objectName());
         layout->setContentsMargins(margins);
         auto *windowLayout = new QVBoxLayout(top);
         windowLayout->setContentsMargins(0, 0, 0, 0);
@@ -268,3 +272,48 @@ void ClearNote(QWidget *w)
 }
 
 }  // namespace ui_runtime
+
+namespace {
+
+// The tab control that holds `page` as one of its pages, or nullptr.
+QTabWidget *TabsOf(QWidget *page)
+{
+    for (QWidget *w = page == nullptr ? nullptr : page->parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            return tabs->indexOf(page) >= 0 ? tabs : nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
+int SetTabPageMark(int page, const char *mark, const char *description)
+{
+    using namespace ui_runtime;
+    if (runtime.application == nullptr)
+        return UI_ERR_NOT_STARTED;
+    if (mark == nullptr || description == nullptr)
+        return UI_ERR_ARGUMENT;
+    Panel *p = FindPanel(page);
+    QTabWidget *tabs = p == nullptr || p->top == p->handle ? nullptr : TabsOf(p->widget);
+    if (tabs == nullptr)
+        return UI_ERR_HANDLE;
+    const QString newMark = QString::fromUtf8(mark), newDescription = QString::fromUtf8(description);
+    if (newMark == p->tabMark && newDescription == p->tabDescription)
+        return 0;
+    const int index = tabs->indexOf(p->widget);
+    if (p->tabMark.isEmpty() && p->tabDescription.isEmpty()) {
+        p->ownTabText = tabs->tabText(index);
+        p->ownTabToolTip = tabs->tabToolTip(index);
+    }
+    p->tabMark = newMark;
+    p->tabDescription = newDescription;
+    tabs->setTabText(index, p->ownTabText + newMark);
+    tabs->setTabToolTip(index, newDescription.isEmpty() ? p->ownTabToolTip : newDescription);
+    // A screen reader that shows the tab hears of its new name and description.
+    for (QAccessible::Event change : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        QAccessibleEvent event(tabs->tabBar(), change);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
+    return 0;
+}
