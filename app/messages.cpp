@@ -57,6 +57,11 @@ const MessageText MessageTable[MSG_COUNT] = {
     /* MSG_FACTORY_CONFIRM */ {"Message",
                                "Restore factory settings and write them to the controller now?",
                                "系统消息", "恢复出厂设置并立即写入飞控？"},
+    /* MSG_FACTORY_CONFIRM_OFFLINE */ {
+        "Message",
+        "Restore factory settings on the pages? Nothing is sent while the controller is not "
+        "connected.",
+        "系统消息", "将页面恢复为出厂设置？飞控未连接，不会发送任何数据。"},
     /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
         "Message", "These settings of the file lay beyond their range and were brought into it！",
         "系统消息", "文件中以下参数超出范围，已调整到范围内！"},
