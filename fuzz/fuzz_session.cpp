@@ -67,6 +67,7 @@
 #include "monitor/replay.h"
 #include "monitor/series.h"
 #include "params/config.h"
+#include "params/controller.h"
 #include "params/pagevalues.h"
 #include "params/unwritten.h"
 #include "sim/sim.h"
@@ -407,7 +408,6 @@ void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
 void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
 void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
 void PressSendHeld(Script &) { UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON); }
-void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
 
 // The answer to the program's next question (the factory reset asks first);
 // a question with no answer waiting is answered No.
@@ -776,6 +776,22 @@ void ToggleRecordSwitch(Script &s)
     }
 }
 
+// A tick of VERIFY_TIMER or CONFIRM_TIMER a second on: the timers judge by
+// PlotClock, which the session puts ahead to reach a command's time-out.
+void TickVerify(Script &)
+{
+    PlotClock = SessionClock;
+    ClockAheadMs += ANSWER_TIMEOUT_MS;
+    UiTestTick(MAIN_PANEL, VERIFY_TIMER);
+}
+
+void TickConfirm(Script &)
+{
+    PlotClock = SessionClock;
+    ClockAheadMs += ANSWER_TIMEOUT_MS;
+    UiTestTick(MAIN_PANEL, CONFIRM_TIMER);
+}
+
 // What a tick of MONITOR_PLOT_TIMER does for the recording once its next
 // write is due; true when the timer runs (from the first frame on).  The
 // tick's redraw of the chart is left out: it is the chart's, and its time
@@ -907,6 +923,7 @@ const Action ACTIONS[] = {
     {"choose the chart's value axis", ChooseValueAxis},
     {"choose a series or the span", ChooseChartView},
     {"queue real-time data", QueueRealTime},  // the chart needs frames
+    {"tick CONFIRM_TIMER", TickConfirm},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 

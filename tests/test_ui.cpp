@@ -46,7 +46,7 @@ const char *const CALLBACK_NAMES[] = {
     "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
     "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
-    "VerifyTimer", "CancelPendingCommand", "SendHeldCommand", "PlotSeries", "PlotSpan",
+    "VerifyTimer", "ConfirmTimer", "CancelPendingCommand", "SendHeldCommand", "PlotSeries", "PlotSpan",
     "PlotYAxis", "PlotPause", "PlotTimer", "RecordSwitch"};
 
 // The main panel's callback names, each bound to Record unless `swap` names

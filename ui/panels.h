@@ -52,6 +52,7 @@ enum ControlId {
     VERIFY_BUTTON,          // compares the controller with the pages
     CONFIG_DIFF_STATUS,     // how many settings differ from the controller
     VERIFY_TIMER,           // a Verify's time for its answer
+    CONFIRM_TIMER,          // a Read's or a write's time for its answer
     PENDING_STATUS,         // the command waiting in CalibFlag
     PENDING_CANCEL_BUTTON,  // empties CalibFlag
     PENDING_SEND_BUTTON,    // sends a held command after all
