@@ -311,6 +311,40 @@ TEST_F(AnswersTest, AReadUnansweredWithinASecondIsSaidOnTheLine)
     }
 }
 
+// The line carries every note at once, a write unconfirmed, a Read
+// unanswered and a contradiction, and shows it whole; once a reply has
+// answered, it is its short self again.
+TEST_F(AnswersTest, TheLineShowsEveryNoteWhole)
+{
+    for (uint8_t language : {LANGUAGE_ENGLISH, LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(language == LANGUAGE_ENGLISH ? "English" : "Chinese");
+        FreshIn(language);
+        ASSERT_EQ(Deliver(ControllerReply()), 1);
+        Enter(BASIC_LOW_VOLTAGE, "14.1");  // below the landing voltage, 14.40 V
+        Write();
+        Pass(ANSWER_TIMEOUT_MS);
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, CONFIRM_TIMER), 1);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, READ_BUTTON), 0);
+        Pass(ANSWER_TIMEOUT_MS);
+        ASSERT_EQ(UiTestTick(MAIN_PANEL, CONFIRM_TIMER), 1);
+        EXPECT_EQ(Line(), language == LANGUAGE_ENGLISH
+                              ? "1 setting differs from the controller's settings as read at "
+                                "14:03:12\n"
+                                "Write sent 14:03:12, not confirmed by the controller\n"
+                                "Read sent 14:03:13, no answer\n"
+                                "Low-battery warning below auto-landing voltage"
+                              : "1 项参数与 14:03:12 读取的飞控参数不同\n已于 14:03:12 写入，飞控未确认\n"
+                                "已于 14:03:13 读取，飞控未回应\n低电压报警低于自动降落电压");
+        UiTestSendPostedEvents();  // the window laid out as the event loop would
+        EXPECT_EQ(UiTestLayoutFaults(MAIN_PANEL), std::vector<std::string>{});
+
+        ASSERT_EQ(Deliver(ControllerReply()), 1);  // 14.90 V over the edit
+        EXPECT_EQ(Line().find('\n'), std::string::npos) << Line();
+        UiTestSendPostedEvents();
+        EXPECT_EQ(UiTestLayoutFaults(MAIN_PANEL), std::vector<std::string>{});
+    }
+}
+
 // ---- with the reader: the arrival counts ------------------------------------
 
 // The one clock, moved by the test; safe to read from the reader's thread.
