@@ -267,6 +267,28 @@ TEST_F(AnswersTest, AWriteUnconfirmedWithinASecondIsSaidOnTheLineAndKeptSo)
     }
 }
 
+// A Read or a write whose frame the device did not take whole waits for
+// no answer: its second passes without a note, and the history keeps no
+// write that never reached the controller.
+TEST_F(AnswersTest, ACommandTheDeviceDidNotTakeWaitsForNoAnswer)
+{
+    for (int button : {WRITE_BUTTON, READ_BUTTON}) {
+        SCOPED_TRACE(button == WRITE_BUTTON ? "Write" : "Read");
+        FreshIn(LANGUAGE_ENGLISH);
+        ASSERT_EQ(Deliver(ControllerReply()), 1);
+        const size_t writes = WritesInHistory().size();
+        SimSetFault(SIM_FAULT_SHORT_WRITE, true);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, button), 0);
+        SimSetFault(SIM_FAULT_SHORT_WRITE, false);
+        Pass(ANSWER_TIMEOUT_MS);
+        UiTestTick(MAIN_PANEL, CONFIRM_TIMER);
+        EXPECT_EQ(Line(), "The pages match the controller's settings as read at 14:03:12");
+        EXPECT_EQ(WritesInHistory().size(), writes);
+        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);  // closing keeps none either
+        EXPECT_EQ(WritesInHistory().size(), writes);
+    }
+}
+
 // A Read that gets no reply within its second is said on the line, from
 // the pages or through the waiting slot of the monitor page; a reply that
 // comes later fills the pages and takes the line's note away.
