@@ -67,6 +67,7 @@ const CallbackEntry CallbackTable[] = {
     {"SetGainSettingB", SetGainSettingB},
     {"VerifyConfigData", VerifyConfigData},
     {"VerifyTimer", VerifyTimer},
+    {"ConfirmTimer", ConfirmTimer},
     {"CancelPendingCommand", CancelPendingCommand},
     {"SendHeldCommand", SendHeldCommand},
     {"LoadConfigFile", LoadConfigFile},

@@ -62,7 +62,8 @@ bool DecidedBySwitch(int control)
 {
     switch (control) {
     case CONNECT_SWITCH: case LINK_LED: case LINK_STATS: case LANGUAGE_SELECT:
-    case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIG_TABS:
+    case SEND_TIMER: case RECEIVE_TIMER: case VERIFY_TIMER: case CONFIRM_TIMER:
+    case CONFIG_TABS:
     case SENSOR_TABS: case CONFIG_DIFF_STATUS: case PENDING_STATUS:
     case MONITOR_CALIB_STATE: case MONITOR_CALIB_HINT:
     case BASIC_AIRFRAME_OTHER: case BASIC_RECEIVER_OTHER: case BASIC_FAILSAFE_OTHER:

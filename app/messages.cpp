@@ -52,11 +52,18 @@ const MessageText MessageTable[MSG_COUNT] = {
                             "系统消息", "飞控参数与页面完全一致！"},
     /* MSG_VERIFY_DIFFERS */ {"Message", "These settings differ from the controller！", "系统消息",
                               "以下参数与飞控不同！"},
-    /* MSG_VERIFY_NO_REPLY */ {"Message", "The controller did not answer the verification！",
-                               "系统消息", "飞控未回应参数校验！"},
+    /* MSG_VERIFY_NO_REPLY */ {"Message",
+                               "The controller did not answer the verification within a second; "
+                               "an answer that comes later will still be compared with the pages！",
+                               "系统消息", "飞控未在一秒内回应参数校验；之后收到的回应仍会与页面比较！"},
     /* MSG_FACTORY_CONFIRM */ {"Message",
                                "Restore factory settings and write them to the controller now?",
                                "系统消息", "恢复出厂设置并立即写入飞控？"},
+    /* MSG_FACTORY_CONFIRM_OFFLINE */ {
+        "Message",
+        "Restore factory settings on the pages? Nothing is sent while the controller is not "
+        "connected.",
+        "系统消息", "将页面恢复为出厂设置？飞控未连接，不会发送任何数据。"},
     /* MSG_SETTINGS_BROUGHT_INTO_RANGE */ {
         "Message", "These settings of the file lay beyond their range and were brought into it！",
         "系统消息", "文件中以下参数超出范围，已调整到范围内！"},

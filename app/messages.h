@@ -31,6 +31,8 @@ enum MessageId {
     MSG_VERIFY_DIFFERS,       // a Verify found differences; the list follows
     MSG_VERIFY_NO_REPLY,      // a Verify got no answer in time
     MSG_FACTORY_CONFIRM,      // the question before a factory reset
+    MSG_FACTORY_CONFIRM_OFFLINE, // the same while disconnected: only the
+                                 // pages change
     MSG_SETTINGS_BROUGHT_INTO_RANGE, // a load brought values into their
                                      // fields' range; the list follows
     MSG_HISTORY_REPLACED,     // the history's database was damaged: moved

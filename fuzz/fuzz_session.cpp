@@ -73,6 +73,7 @@
 #include "monitor/replay.h"
 #include "monitor/series.h"
 #include "params/config.h"
+#include "params/controller.h"
 #include "params/pagevalues.h"
 #include "params/unwritten.h"
 #include "sim/sim.h"
@@ -413,7 +414,6 @@ void PressRead(Script &) { UiTestClick(MAIN_PANEL, READ_BUTTON); }
 void PressVerify(Script &) { UiTestClick(MAIN_PANEL, VERIFY_BUTTON); }
 void PressCancelPending(Script &) { UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON); }
 void PressSendHeld(Script &) { UiTestClick(MAIN_PANEL, PENDING_SEND_BUTTON); }
-void TickVerify(Script &) { UiTestTick(MAIN_PANEL, VERIFY_TIMER); }
 
 // The answer to the program's next question (the factory reset asks first);
 // a question with no answer waiting is answered No.
@@ -782,6 +782,22 @@ void ToggleRecordSwitch(Script &s)
     }
 }
 
+// A tick of VERIFY_TIMER or CONFIRM_TIMER a second on: the timers judge by
+// PlotClock, which the session puts ahead to reach a command's time-out.
+void TickVerify(Script &)
+{
+    PlotClock = SessionClock;
+    ClockAheadMs += ANSWER_TIMEOUT_MS;
+    UiTestTick(MAIN_PANEL, VERIFY_TIMER);
+}
+
+void TickConfirm(Script &)
+{
+    PlotClock = SessionClock;
+    ClockAheadMs += ANSWER_TIMEOUT_MS;
+    UiTestTick(MAIN_PANEL, CONFIRM_TIMER);
+}
+
 // What a tick of MONITOR_PLOT_TIMER does for the recording once its next
 // write is due; true when the timer runs (from the first frame on).  The
 // tick's redraw of the chart is left out: it is the chart's, and its time
@@ -1039,6 +1055,7 @@ const Action ACTIONS[] = {
     {"press a button of the history window", PressHistoryButton},
     {"tick HISTORY_TIMER", TickHistoryWindow},
     {"show a page of the history window", ShowHistoryPage},
+    {"tick CONFIRM_TIMER", TickConfirm},
 };
 constexpr size_t ACTION_COUNT = sizeof ACTIONS / sizeof ACTIONS[0];
 

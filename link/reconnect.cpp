@@ -2,7 +2,6 @@
 #include "link/reconnect.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "app/panelset.h"
 #include "link/connect.h"
@@ -65,11 +64,8 @@ void AdoptFoundController(void)
     // command left waiting when the link closed stays held until the pilot
     // sends it.
     Reconnect.reconnectedMs = PlotClock();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     char clock[16];
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    FormatLocalClock(WallClock(), clock, sizeof clock);
     char text[64];
     std::snprintf(text, sizeof text, InLanguage(RECONNECTED_TEXT), clock);
     SetCtrlVal(MAIN_PANEL, LINK_STATS, text);

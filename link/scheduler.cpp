@@ -28,20 +28,30 @@ struct PendingCommand {
     void (*send)(void);
 };
 
+static void SendConfigRead(void);
+
 static const PendingCommand PENDING_COMMANDS[] = {
     {1, Send_CalibCompass},
     {4, Send_CalibRange},
     {5, Send_CalibRev},
     {6, Send_CalibCenter},
-    {PENDING_CONFIG_READ, Req_ConfigData},
+    {PENDING_CONFIG_READ, SendConfigRead},
     {PENDING_CONFIG_WRITE, Send_Config},
 };
 
-static void SendRequest(uint16_t command, uint8_t subCode)
+// Returns 1 when the device took the frame whole.
+static int SendRequest(uint16_t command, uint8_t subCode)
 {
     TxBuffer[0] = subCode;
     TxBuffer[1] = 0;
-    FrameData(command, TxBuffer, 2);
+    return FrameData(command, TxBuffer, 2) == 1 && FrameWriteFailed == 0 ? 1 : 0;
+}
+
+// A Read's request: its reply is waited for (params/controller.h).
+static void SendConfigRead(void)
+{
+    if (SendRequest(COMMAND_REQUEST, REQUEST_CONFIG) == 1)
+        RememberConfigReadSent();
 }
 
 void Req_ConfigData(void)
@@ -128,7 +138,7 @@ int ReadConfigData(int, int, int event, void *, int, int)
     if (MonitorPageActive())
         SetPendingCommand(PENDING_CONFIG_READ);
     else
-        Req_ConfigData();
+        SendConfigRead();
     return 0;
 }
 

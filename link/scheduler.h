@@ -33,7 +33,9 @@ void Send_Reset(void);        // command 6, payload 00 00
 //                    leaving and entering the mode); CalibFlag stays pending.
 //   ReadConfigData   READ_BUTTON commit: CalibFlag 7 on MONITOR_PAGE (held
 //                    while the link is off), else Req_ConfigData at once
-//                    (nothing while the link is off).
+//                    (nothing while the link is off).  A Read's request
+//                    the device took waits for its reply
+//                    (RememberConfigReadSent, params/controller.h).
 //   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE (held
 //                    while the link is off), else Send_Config at once.
 //   VerifyConfigData VERIFY_BUTTON commit: StartVerify, then Req_ConfigData

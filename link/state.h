@@ -104,6 +104,21 @@ extern int64_t (*PlotClock)(void);
 // assigning either name replaces both.
 extern int64_t (*&LinkStatsClock)(void);
 
+// The wall clock: milliseconds since 1970-01-01 00:00 UTC, the system
+// clock unless a test replaces it.  The times the window shows of an event
+// (a command sent, a reply read, a reconnect) come from it; no time-out
+// reads it, since the system clock may be set back or forward at any time.
+extern int64_t (*WallClock)(void);
+
+// The wall-clock time of a moment `plotMs` on PlotClock (an arrival stamp,
+// say): WallClock() less the time elapsed on PlotClock since then.
+int64_t WallClockAt(int64_t plotMs);
+
+// `wallMs` (as WallClock gives it) as the local time of day "14:03:12"
+// into `text`; `size` 9 or more holds it whole.  A time the C library
+// cannot convert gives "--:--:--".
+void FormatLocalClock(int64_t wallMs, char *text, unsigned size);
+
 // Arrival time, on PlotClock, of the report being dispatched now: the
 // reader's stamp of it, or without the reader PlotClock() at the read.
 // The receive tick sets it before it accepts each report; a handler reads

@@ -49,7 +49,8 @@ int ResumeFactory(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    if (AskQuestion(MSG_FACTORY_CONFIRM) != 1)
+    // Disconnected, the question says that only the pages change.
+    if (AskQuestion(Com.connected == 1 ? MSG_FACTORY_CONFIRM : MSG_FACTORY_CONFIRM_OFFLINE) != 1)
         return 0;
     KeepUnwrittenEdits();  // before the factory values replace them
     // Para and ConfigData: every row but the controller's information

@@ -114,7 +114,10 @@ void Send_Config(void)
 void SendConfigWrite(void)
 {
     PackConfigWrite(ConfigData, TxBuffer);
-    if (FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH) == 1)
-        NotePagesWritten(TxBuffer);  // the pages' edits are on their way
-    RememberConfigWriteSent(ConfigData);
+    if (FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH) != 1)
+        return;
+    NotePagesWritten(TxBuffer);  // the pages' edits are on their way
+    // A frame the device did not take whole waits for no acknowledgement.
+    if (FrameWriteFailed == 0)
+        RememberConfigWriteSent(ConfigData);
 }

@@ -38,6 +38,7 @@ void ShowNumericsAtFieldResolution(void);
 void Send_Config(void);
 
 // Packs ConfigData as the configuration write into TxBuffer and hands it to
-// FrameData (command 5, 38 bytes), and remembers it as the write that the
-// controller's next acknowledgement of code 5 confirms.
+// FrameData (command 5, 38 bytes); once the device has taken it whole, it
+// is the write that the controller's acknowledgement of code 5 confirms
+// (RememberConfigWriteSent, controller.h).
 void SendConfigWrite(void);

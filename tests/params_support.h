@@ -173,6 +173,9 @@ inline int PayloadU16(const std::vector<uint8_t> &payload, size_t offset)
 
 class ParamsTest : public ::testing::Test {
 public:
+    // The difference line shows the times of day of this clock: 14:03:12.
+    StillWallClock wallClock;
+
     void SetUp() override
     {
         StartAfresh();

@@ -3,6 +3,7 @@
 
 #include "app/callbacks.h"
 #include "app/shell.h"
+#include "link/state.h"
 #include "monitor/plot.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,28 @@ StillPlotClock::StillPlotClock() : saved_(PlotClock)
 }
 
 StillPlotClock::~StillPlotClock() { PlotClock = saved_; }
+
+StillWallClock::StillWallClock() : saved_(WallClock)
+{
+    // Half a second in: the few milliseconds between an arrival and its
+    // dispatch on a moving PlotClock never turn the second shown.
+    now = At(14, 3, 12) + 500;
+    WallClock = [] { return now; };
+}
+
+StillWallClock::~StillWallClock() { WallClock = saved_; }
+
+int64_t StillWallClock::At(int hour, int minute, int second)
+{
+    const std::time_t today = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&today, &local);
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return int64_t(std::mktime(&local)) * 1000;
+}
 
 int ControlInt(int panel, int control)
 {

@@ -69,6 +69,23 @@ private:
     int64_t (*saved_)(void);
 };
 
+// For its lifetime, the wall clock (WallClock: the times of day the window
+// shows) stands still at `now`, 14:03:12.500 local time today to begin
+// with, which the test moves by hand.
+class StillWallClock {
+public:
+    StillWallClock();
+    ~StillWallClock();
+    StillWallClock(const StillWallClock &) = delete;
+    StillWallClock &operator=(const StillWallClock &) = delete;
+    // WallClock's reading at hour:minute:second local time today.
+    static int64_t At(int hour, int minute, int second);
+    static inline int64_t now = 0;
+
+private:
+    int64_t (*saved_)(void);
+};
+
 // Expects that exactly one pop-up was shown since the last clear, with this
 // title and text.
 void ExpectOnePopup(const std::string &title, const std::string &text);

@@ -213,14 +213,39 @@ TEST_F(FactoryTest, NoToTheQuestionChangesNothing)
     }
 }
 
-TEST_F(FactoryTest, TheQuestionIsAskedInChineseOnChinesePanels)
+// The question says what a Yes does: connected, the factory settings are
+// written at once; disconnected, only the pages change and nothing is sent.
+TEST_F(FactoryTest, TheQuestionSaysWhetherAnythingIsSentInThePanelsLanguage)
 {
-    SwitchLanguage(LANGUAGE_CHINESE);
-    UiTestClearPopups();
-    UiTestAnswerNextConfirm(1);
-    ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0);
-    ExpectOnePopup("系统消息", "恢复出厂设置并立即写入飞控？");
-    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 10.91f);
+    const struct {
+        uint8_t language;
+        bool connected;
+        const char *title, *question;
+    } cases[] = {
+        {LANGUAGE_ENGLISH, true, "Message", FACTORY_QUESTION},
+        {LANGUAGE_ENGLISH, false, "Message",
+         "Restore factory settings on the pages? Nothing is sent while the controller is not "
+         "connected."},
+        {LANGUAGE_CHINESE, true, "系统消息", "恢复出厂设置并立即写入飞控？"},
+        {LANGUAGE_CHINESE, false, "系统消息", "将页面恢复为出厂设置？飞控未连接，不会发送任何数据。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        TearDown();
+        SetUp();
+        if (c.language == LANGUAGE_CHINESE)
+            SwitchLanguage(LANGUAGE_CHINESE);  // the switch closes the link
+        if ((Com.connected == 1) != c.connected) {
+            ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        }
+        ASSERT_EQ(Com.connected == 1, c.connected);
+        UiTestClearPopups();
+        const size_t before = SimWrittenReports().size();
+        PressFactory();
+        ExpectOnePopup(c.title, c.question);
+        EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 10.91f);
+        EXPECT_EQ(SimWrittenReports().size(), before + (c.connected ? 1 : 0));
+    }
 }
 
 TEST_F(FactoryTest, OnlyTheCommitResets)

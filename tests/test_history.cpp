@@ -475,7 +475,8 @@ TEST_F(HistoryTest, AnEntryLoadedIntoThePagesAndWrittenSendsExactlyItsBytes)
     EXPECT_TRUE(UiTestPopups().empty());
     // The marks show where the pages now differ from the controller.
     EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_ATTITUDE));
-    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "3 settings differ from the controller");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
+              "3 settings differ from the controller's settings as read at 14:03:12");
     Write();
     EXPECT_EQ(Hex(LastWrite()), Hex(good.config, HISTORY_CONFIG_SIZE));
 }

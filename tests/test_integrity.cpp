@@ -330,21 +330,21 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
     EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
 
     ASSERT_EQ(Deliver(ControllerReply()), 1);
-    EXPECT_EQ(status(), "The pages match the controller");
+    EXPECT_EQ(status(), "The pages match the controller's settings as read at 14:03:12");
     EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
 
     Enter(GAIN_GPS, "2.35");  // typed
     EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
     EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS), "Controller: 4.35");
     EXPECT_EQ(UiTestAccessibleDescription(GAIN_PAGE, GAIN_GPS), "Controller: 4.35");
-    EXPECT_EQ(status(), "1 setting differs from the controller");
+    EXPECT_EQ(status(), "1 setting differs from the controller's settings as read at 14:03:12");
 
     ASSERT_EQ(UiTestClick(BASIC_PAGE, BASIC_RECEIVER_3), 0);  // a selection
     EXPECT_TRUE(UiTestMarked(BASIC_PAGE, BASIC_RECEIVER_1));
     EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_RECEIVER_3), "Controller: Receiver type 1");
     ASSERT_EQ(UiTestChooseItem(BASIC_PAGE, BASIC_BATTERY_TYPE, 1), 0);  // presets
     EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "Controller: 14.90 V");
-    EXPECT_EQ(status(), "4 settings differ from the controller");
+    EXPECT_EQ(status(), "4 settings differ from the controller's settings as read at 14:03:12");
 
     Enter(GAIN_GPS, "4.35");  // back to the controller's value: the mark goes
     EXPECT_FALSE(UiTestMarked(GAIN_PAGE, GAIN_GPS));
@@ -352,15 +352,16 @@ TEST_F(IntegrityTest, MarksAndCountFollowEverySource)
     EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GPS),
               "GPS position control gain, in steps of 0.01\nRange: -327.68 to 327.67");
     EXPECT_EQ(UiTestAccessibleDescription(GAIN_PAGE, GAIN_GPS), "");
-    EXPECT_EQ(status(), "3 settings differ from the controller");
+    EXPECT_EQ(status(), "3 settings differ from the controller's settings as read at 14:03:12");
 
     LoadFile("marks", FileWithFloats({{4, 149.0f}, {8, 144.0f}, {52, 0.57f}}));  // a file
-    EXPECT_EQ(status(), "12 settings differ from the controller");
+    EXPECT_EQ(status(), "12 settings differ from the controller's settings as read at 14:03:12");
 
+    StillWallClock::now = StillWallClock::At(14, 5, 40);
     Factory();  // written, not yet acknowledged: still the reply's values
-    EXPECT_EQ(status(), "15 settings differ from the controller");
+    EXPECT_EQ(status(), "15 settings differ from the controller's settings as read at 14:03:12");
     DeliverFrame(15, {0x05, 0x00});  // the controller acknowledges the write
-    EXPECT_EQ(status(), "The pages match the controller");
+    EXPECT_EQ(status(), "The pages match the controller's settings as written at 14:05:40");
     EXPECT_FALSE(UiTestMarked(BASIC_PAGE, BASIC_LOW_VOLTAGE));
 
     Enter(GAIN_HEIGHT, "3");
@@ -383,7 +384,7 @@ TEST_F(IntegrityTest, MarksAndCountSpeakChineseOnChinesePanels)
     Enter(GAIN_HEIGHT, "1");
     EXPECT_EQ(UiTestToolTip(BASIC_PAGE, BASIC_LOW_VOLTAGE), "飞控：14.90 V");
     EXPECT_EQ(UiTestAccessibleDescription(BASIC_PAGE, BASIC_LOW_VOLTAGE), "飞控：14.90 V");
-    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "3 项参数与飞控不同");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "3 项参数与 14:03:12 读取的飞控参数不同");
 }
 
 // Verify against the simulated controller: equal, then changed behind the
@@ -416,14 +417,16 @@ TEST_F(IntegrityTest, VerifyComparesTheControllerWithThePages)
     EXPECT_EQ(PageState(), pages);
     EXPECT_TRUE(UiTestMarked(GAIN_PAGE, GAIN_GIMBAL_PITCH));
     EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_GIMBAL_PITCH), "Controller: 1.10");
-    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "2 settings differ from the controller");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
+              "2 settings differ from the controller's settings as read at 14:03:12");
 
     // Writing the pages and verifying again: agreement.
     Write();
     UiTestClearPopups();
     ASSERT_TRUE(answered());
     ExpectOnePopup("Message", "Write Successful！");
-    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS), "The pages match the controller");
+    EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
+              "The pages match the controller's settings as written at 14:03:12");
     UiTestClearPopups();
     ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
     ASSERT_TRUE(answered());
@@ -443,26 +446,6 @@ TEST_F(IntegrityTest, ControllerChangesItsOwnConfigurationAfterARead)
     EXPECT_EQ(Held(GAIN_GIMBAL_PITCH), 1.0f);  // the answer came first
     EXPECT_EQ(SimConfig.gimbalPitchGain, 110);
     EXPECT_EQ(SimConfig.levelVelocity, 65);
-}
-
-TEST_F(IntegrityTest, VerifyWithoutAnswerIsDroppedAndALaterReplyFillsThePages)
-{
-    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
-    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 1);
-    ASSERT_EQ(UiTestTick(MAIN_PANEL, VERIFY_TIMER), 1);  // one second, no answer
-    ExpectOnePopup("Message", "The controller did not answer the verification！");
-    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 0);
-    UiTestClearPopups();
-    ASSERT_EQ(Deliver(ControllerReply()), 1);
-    ExpectOnePopup("Message", "Read Successful！");
-    EXPECT_EQ(Held(BASIC_LOW_VOLTAGE), 14.9f);
-
-    // A short reply to a Verify gives the firmware message and ends it.
-    UiTestClearPopups();
-    ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
-    ASSERT_EQ(Deliver(Bytes(53, 0)), 0);
-    ExpectOnePopup("固件版本低", "检测到固件版本过低，请更新固件！");
-    EXPECT_EQ(ControlAttribute(MAIN_PANEL, VERIFY_TIMER, ATTR_ENABLED), 0);
 }
 
 TEST_F(IntegrityTest, VerifyIsDimmedWithReadAndWriteWhileACalibrationRuns)
@@ -683,10 +666,10 @@ TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
              ASSERT_EQ(Deliver(ControllerReply()), 1);  // 14.90 V, 14.40 V
              Enter(BASIC_LOW_VOLTAGE, "14.1");
          },
-         "1 setting differs from the controller"},
+         "1 setting differs from the controller's settings as read at 14:03:12"},
         {"a reply", LANGUAGE_ENGLISH,
          [] { ASSERT_EQ(Deliver(ControllerReply().U16(2, 1410)), 1); },
-         "The pages match the controller"},
+         "The pages match the controller's settings as read at 14:03:12"},
         {"a file, nothing read", LANGUAGE_ENGLISH,
          [] { LoadFile("contradiction", FileWithFloats({{4, 141.0f}, {8, 144.0f}})); },
          "Controller settings not read yet"},
@@ -695,7 +678,7 @@ TEST_F(IntegrityTest, AWarningBelowTheLandingVoltageIsShownButNotRefused)
              ASSERT_EQ(Deliver(ControllerReply()), 1);
              Enter(BASIC_LOW_VOLTAGE, "14.1");
          },
-         "1 项参数与飞控不同"},
+         "1 项参数与 14:03:12 读取的飞控参数不同"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);

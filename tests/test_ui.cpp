@@ -46,8 +46,8 @@ const char *const CALLBACK_NAMES[] = {
     "safe_mode1", "safe_mode2", "safe_mode3", "safe_mode4", "AircraftType1", "AircraftType2",
     "AircraftType3", "AircraftType4", "AircraftType5", "AircraftType6", "AircraftType7",
     "AircraftType8", "SetByteSetting", "SetGainSettingA", "SetGainSettingB", "VerifyConfigData",
-    "VerifyTimer", "CancelPendingCommand", "SendHeldCommand", "PlotSeries", "PlotSpan",
-    "PlotYAxis", "PlotPause", "PlotTimer", "RecordSwitch", "OpenHistoryWindow"};
+    "VerifyTimer", "ConfirmTimer", "CancelPendingCommand", "SendHeldCommand", "PlotSeries",
+    "PlotSpan", "PlotYAxis", "PlotPause", "PlotTimer", "RecordSwitch", "OpenHistoryWindow"};
 
 // The main panel's callback names, each bound to Record unless `swap` names
 // another function for it.

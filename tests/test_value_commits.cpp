@@ -5,6 +5,7 @@
 #include "tests/params_support.h"
 
 #include "link/state.h"
+#include "params/controller.h"
 
 #include <functional>
 
@@ -52,10 +53,14 @@ TEST_F(ValueCommitTest, AnEntryFinishedByAMessageGoesThroughItsEditor)
          "Calibration Finish！", "校准完成！"},
         {"a Verify unanswered, from VERIFY_TIMER",
          [] {
+             StillPlotClock clock;
              ASSERT_EQ(UiTestClick(MAIN_PANEL, VERIFY_BUTTON), 0);
+             StillPlotClock::now += ANSWER_TIMEOUT_MS;  // its second is over
              ASSERT_EQ(UiTestTick(MAIN_PANEL, VERIFY_TIMER), 1);
          },
-         "The controller did not answer the verification！", "飞控未回应参数校验！"},
+         "The controller did not answer the verification within a second; an answer that "
+         "comes later will still be compared with the pages！",
+         "飞控未在一秒内回应参数校验；之后收到的回应仍会与页面比较！"},
         {"the factory question, from FACTORY_BUTTON (answered No)",
          [] { ASSERT_EQ(UiTestClick(MAIN_PANEL, FACTORY_BUTTON), 0); },
          "Restore factory settings and write them to the controller now?",
@@ -87,8 +92,9 @@ TEST_F(ValueCommitTest, AnEntryFinishedByAMessageGoesThroughItsEditor)
             EXPECT_EQ(UiTestToolTip(GAIN_PAGE, GAIN_ATTITUDE),
                       language == LANGUAGE_ENGLISH ? "Controller: -1.50" : "飞控：-1.50");
             EXPECT_EQ(ControlText(MAIN_PANEL, CONFIG_DIFF_STATUS),
-                      language == LANGUAGE_ENGLISH ? "1 setting differs from the controller"
-                                                   : "1 项参数与飞控不同");
+                      language == LANGUAGE_ENGLISH
+                          ? "1 setting differs from the controller's settings as read at 14:03:12"
+                          : "1 项参数与 14:03:12 读取的飞控参数不同");
             ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
             Write();
             EXPECT_EQ(PayloadU16(LastWrite(), 8), 123);

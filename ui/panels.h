@@ -56,6 +56,7 @@ enum ControlId {
     HISTORY_BUTTON,         // opens the history window
     CONFIG_DIFF_STATUS,     // how many settings differ from the controller
     VERIFY_TIMER,           // a Verify's time for its answer
+    CONFIRM_TIMER,          // a Read's or a write's time for its answer
     PENDING_STATUS,         // the command waiting in CalibFlag
     PENDING_CANCEL_BUTTON,  // empties CalibFlag
     PENDING_SEND_BUTTON,    // sends a held command after all

@@ -59,6 +59,30 @@ void SetMark(Control *c, const QString &text)
     }
 }
 
+// A display that wraps its text keeps the fixed height it was laid out
+// with while its text fits in it, and takes the height of a longer text
+// (and back), so that no line of it is ever cut; only such a change lays
+// the window out again.  (QLabel::heightForWidth never answers less than
+// the present minimum, so the text is measured here.)
+void FitWrappedDisplay(QLabel *display)
+{
+    if (!display->wordWrap())
+        return;
+    static const char *const BASE_HEIGHT = "rotordeskBaseHeight";
+    if (!display->property(BASE_HEIGHT).isValid())
+        display->setProperty(BASE_HEIGHT, display->minimumHeight());
+    const QMargins margins = display->contentsMargins();
+    const int around = 2 * display->margin();
+    const int width = display->minimumWidth() - margins.left() - margins.right() - around;
+    const QRect text = display->fontMetrics().boundingRect(
+        QRect(0, 0, std::max(width, 1), 1 << 20), int(display->alignment()) | Qt::TextWordWrap,
+        display->text());
+    const int height = std::max(display->property(BASE_HEIGHT).toInt(),
+                                text.height() + margins.top() + margins.bottom() + around);
+    if (height != display->minimumHeight())
+        display->setFixedHeight(height);
+}
+
 bool HoldsInt(ControlKind kind)
 {
     return kind == KIND_SWITCH || kind == KIND_SELECTION || kind == KIND_CHECKBOX ||
@@ -97,6 +121,8 @@ void ShowValue(Control *c)
         auto *display = static_cast<QLabel *>(w);
         const QString before = display->text();
         display->setText(Formatted(*c));
+        if (display->text() != before)
+            FitWrappedDisplay(display);
         AnnounceDisplayText(display, before);
         break;
     }
