@@ -38,7 +38,7 @@ void SendCalibration(uint8_t code)
 {
     TxBuffer[0] = code;
     TxBuffer[1] = 0;
-    FrameData(CALIB_COMMAND, TxBuffer, 2);
+    FrameData(COMMAND_CALIBRATION, TxBuffer, CALIB_LENGTH);
 }
 
 // The count `steps` steps after `from`: down by one a step, and from 0
@@ -87,7 +87,7 @@ void Send_CalibRev(void)
     TxBuffer[0] = CALIB_REVERSE;
     TxBuffer[1] = 0;
     TxBuffer[2] = reverseFlags;
-    if (FrameData(CALIB_COMMAND, TxBuffer, 3) != 1 || FrameWriteFailed == 1)
+    if (FrameData(COMMAND_CALIBRATION, TxBuffer, CALIB_REVERSE_LENGTH) != 1 || FrameWriteFailed == 1)
         return;  // nothing reached the controller
     const int minuteOfDay = ReverseSentClock();
     ReverseSent = {.sent = 1,

@@ -13,23 +13,13 @@
 #include "link/connect.h"
 #include "link/device.h"
 #include "link/frame.h"
+#include "link/protocol.h"
 #include "link/reader.h"
 #include "link/reconnect.h"
 #include "monitor/realtime.h"
 #include "params/controller.h"
 #include "params/readback.h"
 #include "ui/panels.h"
-
-enum {
-    COMMAND_REALTIME = 1,
-    COMMAND_SENSOR_1 = 2,
-    COMMAND_SENSOR_2 = 3,
-    COMMAND_CONFIG = 5,
-    COMMAND_ACK = 15,
-    ACK_CALIBRATION = 4,  // acknowledged codes
-    ACK_CONFIG_WRITE = 5,
-    ACK_RESET = 6,
-};
 
 // The LINK_STATS text, by language: frames per second, invalid reports,
 // and the reports the reader's full buffer lost, when there are any.
@@ -103,7 +93,7 @@ static void Acknowledgement(void)
 {
     // Without both bytes there is no acknowledged code, only the checksum
     // behind a shorter payload.
-    if (Com.rxLength < 2)
+    if (Com.rxLength < ACK_LENGTH)
         return;
     const uint16_t code = GetU16(Com.rxReport + 6);
     if (LinkListeners.acknowledged != nullptr)

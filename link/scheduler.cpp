@@ -7,17 +7,13 @@
 #include "calib/calibration.h"
 #include "link/frame.h"
 #include "link/pending.h"
+#include "link/protocol.h"
 #include "params/controller.h"
 #include "params/pages.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 enum {
-    COMMAND_REQUEST = 0,  // request: sub-code, 0
-    COMMAND_RESET = 6,    // restart: 0, 0
-    REQUEST_SENSOR_1 = 2,
-    REQUEST_SENSOR_2 = 3,
-    REQUEST_CONFIG = 5,
     PENDING_CONFIG_READ = 7,
     PENDING_CONFIG_WRITE = 8,
 };
@@ -29,10 +25,10 @@ struct PendingCommand {
 };
 
 static const PendingCommand PENDING_COMMANDS[] = {
-    {1, Send_CalibCompass},
-    {4, Send_CalibRange},
-    {5, Send_CalibRev},
-    {6, Send_CalibCenter},
+    {CALIB_COMPASS, Send_CalibCompass},
+    {CALIB_RANGE, Send_CalibRange},
+    {CALIB_REVERSE, Send_CalibRev},
+    {CALIB_CENTER, Send_CalibCenter},
     {PENDING_CONFIG_READ, Req_ConfigData},
     {PENDING_CONFIG_WRITE, Send_Config},
 };
@@ -41,7 +37,7 @@ static void SendRequest(uint16_t command, uint8_t subCode)
 {
     TxBuffer[0] = subCode;
     TxBuffer[1] = 0;
-    FrameData(command, TxBuffer, 2);
+    FrameData(command, TxBuffer, REQUEST_LENGTH);
 }
 
 void Req_ConfigData(void)
