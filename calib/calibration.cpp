@@ -2,6 +2,7 @@
 // countdown; see calibration.h.
 #include "calib/calibration.h"
 
+#include "app/messages.h"
 #include "app/panelset.h"
 #include "link/frame.h"
 #include "link/pending.h"
@@ -133,6 +134,16 @@ void ShowReverseSent(void)
     }
     SetCtrlVal(MONITOR_PAGE, MONITOR_REVERSE_SENT, text.c_str());
     SetCtrlAttribute(MONITOR_PAGE, MONITOR_REVERSE_SENT, ATTR_VISIBLE, text.empty() ? 0 : 1);
+}
+
+void CalibrationFinished(void)
+{
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
+    ShowMessage(MSG_CALIBRATION_FINISHED);
+    // The message is modal; the boxes are cleared after it was dismissed.
+    for (int box : REVERSE_BOXES)
+        SetCtrlVal(MONITOR_PAGE, box, 0);
 }
 
 const char *CalibPrompt(uint16_t count)

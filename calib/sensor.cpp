@@ -79,22 +79,23 @@ void ShowSensorNotLive(void)
     sensor2Live = false;
 }
 
-void Sensor1Frame(void)
+int Sensor1Frame(void)
 {
     if (Com.rxLength < SENSOR1_LENGTH)
-        return;
+        return 1;
     if (!sensor1Live) {
         DimSensor1(0);
         sensor1Live = true;
     }
     DecodeFields(SENSOR1_FIELDS, Com.rxReport + 6, &Sensor1Check);
     ShowFields(SENSOR1_FIELDS, SENSOR1_DISPLAYS, &Sensor1Check);
+    return 1;
 }
 
-void Sensor2Frame(void)
+int Sensor2Frame(void)
 {
     if (Com.rxLength < SENSOR2_LENGTH)
-        return;
+        return 1;
     if (!sensor2Live) {
         DimSensor2(0);
         sensor2Live = true;
@@ -107,4 +108,5 @@ void Sensor2Frame(void)
     SetCtrlVal(page, SENSOR_GPS_HOUR, int(Hour));
     SetCtrlVal(page, SENSOR_GPS_MINUTE, int(Minute));
     SetCtrlVal(page, SENSOR_GPS_SECOND, int(Second));
+    return 1;
 }

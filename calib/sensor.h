@@ -15,9 +15,10 @@
 // SENSOR_PAGE of the current MAIN_PANEL in record order, each value as its
 // row scales it, then the day, hour, minute and second; bytes past the
 // record are ignored.  A shorter payload changes nothing: the records, the
-// time values and the page keep what they held.
-void Sensor1Frame(void);
-void Sensor2Frame(void);
+// time values and the page keep what they held.  Both return 1: the
+// receive loop's tail follows.
+int Sensor1Frame(void);
+int Sensor2Frame(void);
 
 // What the link going down leaves on SENSOR_PAGE: every display of both
 // records dimmed, each record's until the next frame of it that

@@ -270,12 +270,12 @@ void ShowMonitorStatusInLanguage(void)
     ShowCalibProgress(MONITOR_PAGE, RealTimeData);
 }
 
-void RealTimeFrame(void)
+int RealTimeFrame(void)
 {
     // A short payload would leave fields undefined; showing them would
     // present bytes of an earlier report as new values.
     if (Com.rxLength < REALTIME_LENGTH)
-        return;
+        return 1;
     DecodeFields(REALTIME_FIELDS, Com.rxReport + 6, &RealTimeData);
     const RealTimeRecord &r = RealTimeData;
     const int page = MONITOR_PAGE;
@@ -306,4 +306,5 @@ void RealTimeFrame(void)
         GetCtrlVal(page, MONITOR_CALIB_STATUS, status, sizeof status);
         RecordFrame(shown, status, Com.rxReport + 6);
     }
+    return 1;
 }

@@ -64,8 +64,9 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 // text and the frame is unlocked: then it shows the last status text any
 // frame carried (empty if none has).  A shorter payload changes nothing:
 // RealTimeData, the page and CalibCount keep what they held.  Then the
-// chart and a recording under way take the frame.
-void RealTimeFrame(void);
+// chart and a recording under way take the frame.  Returns 1: the receive
+// loop's tail follows.
+int RealTimeFrame(void);
 
 // What the link going down leaves on MONITOR_PAGE, so that no frozen value
 // passes for a live one: the countdown stopped and hidden, the calibration

@@ -6,6 +6,7 @@
 #include "app/panelset.h"
 #include "files/history.h"
 #include "link/frame.h"
+#include "link/scheduler.h"
 #include "link/state.h"
 #include "params/checks.h"
 #include "params/pagevalues.h"
@@ -208,4 +209,19 @@ int VerifyTimer(int, int, int event, void *, int, int)
     if (waiting == 1)
         ShowMessage(MSG_VERIFY_NO_REPLY);
     return 0;
+}
+
+int VerifyConfigData(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    StartVerify();
+    Req_ConfigData();
+    return 0;
+}
+
+void ConfigWriteAcknowledged(void)
+{
+    ConfirmConfigWrite();
+    ShowMessage(MSG_WRITE_SUCCESSFUL);
 }

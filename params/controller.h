@@ -68,10 +68,19 @@ void VerifyReply(void);
 void EndVerify(void);
 
 // A Verify begins: the next configuration reply goes to VerifyReply, and
-// VERIFY_TIMER starts its second.  The request itself is the scheduler's
-// (VerifyConfigData, scheduler.h).
+// VERIFY_TIMER starts its second.  The request itself goes out with
+// VerifyConfigData.
 void StartVerify(void);
 
 // VERIFY_TIMER tick: a Verify still waiting is dropped with
 // MSG_VERIFY_NO_REPLY, so that a later reply fills the pages.  Returns 0.
 ROTORDESK_CALLBACK(VerifyTimer);
+
+// VERIFY_BUTTON commit: StartVerify, then the configuration request
+// (Req_ConfigData, link/scheduler.h) at once on any page; the reply goes
+// to the comparison.  Returns 0.
+ROTORDESK_CALLBACK(VerifyConfigData);
+
+// The controller's acknowledgement of the configuration write
+// (ACK_CONFIG_WRITE): ConfirmConfigWrite, then MSG_WRITE_SUCCESSFUL.
+void ConfigWriteAcknowledged(void);
