@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 RealTimeRecord RealTimeData;
 MonitorRecord Monitor;
@@ -121,8 +122,16 @@ const StickRule *FindStickRule(int display)
 }
 
 // The displays of the first fields of REALTIME_FIELDS, one each, in the
-// order of the rows: readouts, sticks, further values.
-constexpr int MONITOR_DISPLAY_COUNT = MONITOR_DOUBLED_4 - MONITOR_READOUT_1 + 1;
+// order of the rows: readouts, sticks, further values.  The series after
+// them (the level) has the bar instead.
+const int MONITOR_DISPLAYS[] = {
+    MONITOR_READOUT_1, MONITOR_READOUT_2, MONITOR_READOUT_3, MONITOR_READOUT_4,
+    MONITOR_READOUT_5, MONITOR_READOUT_6, MONITOR_READOUT_7, MONITOR_READOUT_8,
+    MONITOR_READOUT_9, MONITOR_STICK_1,   MONITOR_STICK_2,   MONITOR_STICK_3,
+    MONITOR_STICK_4,   MONITOR_DOUBLED_1, MONITOR_DOUBLED_2, MONITOR_DOUBLED_3,
+    MONITOR_DOUBLED_4,
+};
+constexpr int MONITOR_DISPLAY_COUNT = int(std::size(MONITOR_DISPLAYS));
 static_assert(MONITOR_DISPLAY_COUNT < MONITOR_SERIES_COUNT,
               "every display shows a series; the level is the bar");
 
@@ -154,7 +163,7 @@ void ShowValues(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
         const FieldRow &field = SeriesField(k);
         double value = ShownFieldValue(field, RecordFieldOf(field, &r));
         if (k < MONITOR_DISPLAY_COUNT) {
-            const int display = MONITOR_READOUT_1 + k;
+            const int display = MONITOR_DISPLAYS[k];
             if (const StickRule *rule = FindStickRule(display)) {
                 int box = 0;
                 GetCtrlVal(page, rule->box, &box);

@@ -114,7 +114,7 @@ void Send_Config(void)
 void SendConfigWrite(void)
 {
     PackConfigWrite(ConfigData, TxBuffer);
-    if (FrameData(CONFIG_COMMAND, TxBuffer, CONFIG_WRITE_LENGTH) == 1)
+    if (FrameData(COMMAND_CONFIG, TxBuffer, CONFIG_WRITE_LENGTH) == 1)
         NotePagesWritten(TxBuffer);  // the pages' edits are on their way
     RememberConfigWriteSent(ConfigData);
 }
