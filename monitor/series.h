@@ -17,8 +17,8 @@ static_assert(MONITOR_SERIES_COUNT <= REALTIME_FIELD_COUNT);
 // its caption in both languages (as the page's labels read) and the
 // decimals the page shows it with are that row's.  What the chart adds:
 // its colour and its choice box beside the chart.  To add a series: its
-// field's row among the first of REALTIME_FIELDS, a row here, a value in
-// the page's loop (realtime.cpp), a box in the form.
+// field's row among the first of REALTIME_FIELDS, a row here, its display
+// in MONITOR_DISPLAYS (realtime.cpp), a box in the form.
 struct MonitorSeriesRow {
     unsigned colour;  // 0xRRGGBB
     int box;          // MONITOR_PLOT_SERIES_k
