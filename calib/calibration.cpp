@@ -2,6 +2,7 @@
 // countdown; see calibration.h.
 #include "calib/calibration.h"
 
+#include "app/messages.h"
 #include "app/panelset.h"
 #include "link/frame.h"
 #include "link/pending.h"
@@ -38,7 +39,7 @@ void SendCalibration(uint8_t code)
 {
     TxBuffer[0] = code;
     TxBuffer[1] = 0;
-    FrameData(CALIB_COMMAND, TxBuffer, 2);
+    FrameData(COMMAND_CALIBRATION, TxBuffer, CALIB_LENGTH);
 }
 
 // The count `steps` steps after `from`: down by one a step, and from 0
@@ -87,7 +88,7 @@ void Send_CalibRev(void)
     TxBuffer[0] = CALIB_REVERSE;
     TxBuffer[1] = 0;
     TxBuffer[2] = reverseFlags;
-    if (FrameData(CALIB_COMMAND, TxBuffer, 3) != 1 || FrameWriteFailed == 1)
+    if (FrameData(COMMAND_CALIBRATION, TxBuffer, CALIB_REVERSE_LENGTH) != 1 || FrameWriteFailed == 1)
         return;  // nothing reached the controller
     const int minuteOfDay = ReverseSentClock();
     ReverseSent = {.sent = 1,
@@ -133,6 +134,16 @@ void ShowReverseSent(void)
     }
     SetCtrlVal(MONITOR_PAGE, MONITOR_REVERSE_SENT, text.c_str());
     SetCtrlAttribute(MONITOR_PAGE, MONITOR_REVERSE_SENT, ATTR_VISIBLE, text.empty() ? 0 : 1);
+}
+
+void CalibrationFinished(void)
+{
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
+    ShowMessage(MSG_CALIBRATION_FINISHED);
+    // The message is modal; the boxes are cleared after it was dismissed.
+    for (int box : REVERSE_BOXES)
+        SetCtrlVal(MONITOR_PAGE, box, 0);
 }
 
 const char *CalibPrompt(uint16_t count)

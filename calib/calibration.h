@@ -11,15 +11,8 @@
 #include <cstdint>
 
 #include "calib/state.h"  // CalibCount
+#include "link/protocol.h"  // COMMAND_CALIBRATION, CALIB_COMPASS to CALIB_CENTER
 #include "ui/ui.h"
-
-enum {
-    CALIB_COMMAND = 4,        // command code of a calibration command
-    CALIB_COMPASS = 1,        // calibration codes, also the pending codes
-    CALIB_RANGE = 4,          //   of CalibFlag
-    CALIB_REVERSE = 5,
-    CALIB_CENTER = 6,
-};
 
 // Senders called by the send timer for pending codes 1, 4, 6 and 5: each
 // writes its payload at the start of TxBuffer and sends one calibration
@@ -40,6 +33,12 @@ void Send_CalibRev(void);
 // 1、2 和 4 反向", "Last sent 14:05: no channel reversed" / "上次发送
 // 14:05：无通道反向"; hidden until one was sent.
 void ShowReverseSent(void);
+
+// The controller's acknowledgement of a calibration (ACK_CALIBRATION):
+// MONITOR_CALIB_TIMER disabled, MONITOR_CALIB_COUNTDOWN hidden, the message
+// MSG_CALIBRATION_FINISHED, and once it was closed MONITOR_REVERSE_1 to _4
+// unchecked, in that order, on the current MONITOR_PAGE.
+void CalibrationFinished(void);
 
 // Prompt of the countdown for a count in the current language
 // (LanguageSetting 2 English, anything else Chinese): the stick prompt

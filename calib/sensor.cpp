@@ -3,53 +3,11 @@
 #include "calib/sensor.h"
 
 #include "app/panelset.h"
-#include "link/byteorder.h"
 #include "link/frame.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
-
-namespace {
-
-Sensor1Record DecodeSensor1(const uint8_t *p)
-{
-    Sensor1Record r;
-    r.value1 = GetS16(p + 0);
-    r.value2 = GetS16(p + 2);
-    r.value3 = GetS16(p + 4);
-    r.value4 = GetS16(p + 6);
-    r.value5 = GetS16(p + 8);
-    r.value6 = GetS16(p + 10);
-    r.value7 = GetS16(p + 12);
-    r.value8 = GetS16(p + 14);
-    r.value9 = GetS16(p + 16);
-    r.value10 = GetS16(p + 18);
-    r.value11 = GetS16(p + 20);
-    r.value12 = GetS16(p + 22);
-    r.value13 = p[24];
-    r.value14 = GetU16(p + 25);
-    r.value15 = GetS16(p + 27);
-    r.value16 = GetS16(p + 29);
-    return r;
-}
-
-Sensor2Record DecodeSensor2(const uint8_t *p)
-{
-    Sensor2Record r;
-    r.coord1 = int32_t(GetU32(p + 0));
-    r.coord2 = int32_t(GetU32(p + 4));
-    r.gpsValue1 = GetS16(p + 8);
-    r.gpsValue2 = GetS16(p + 10);
-    r.timeOfWeek = GetU32(p + 12);
-    r.gpsValue3 = p[16];
-    r.gpsValue4 = int8_t(p[17]);
-    r.gpsValue5 = int8_t(p[18]);
-    r.gpsValue6 = int8_t(p[19]);
-    r.gpsValue7 = GetS16(p + 20);
-    return r;
-}
-
-}  // namespace
+#include <iterator>
 
 void SplitTimeOfWeek(uint32_t timeOfWeek)
 {
@@ -81,6 +39,36 @@ void DimSensor2(int dimmed)
         SetCtrlAttribute(SENSOR_PAGE, control, ATTR_DIMMED, dimmed);
 }
 
+// The display of each field of SENSOR1_FIELDS and SENSOR2_FIELDS, in the
+// order of the rows.
+const int SENSOR1_DISPLAYS[] = {
+    SENSOR_VALUE_1,  SENSOR_VALUE_2,  SENSOR_VALUE_3,  SENSOR_VALUE_4,
+    SENSOR_VALUE_5,  SENSOR_VALUE_6,  SENSOR_VALUE_7,  SENSOR_VALUE_8,
+    SENSOR_VALUE_9,  SENSOR_VALUE_10, SENSOR_VALUE_11, SENSOR_VALUE_12,
+    SENSOR_VALUE_13, SENSOR_VALUE_14, SENSOR_VALUE_15, SENSOR_VALUE_16,
+};
+const int SENSOR2_DISPLAYS[] = {
+    SENSOR_GPS_COORD_1, SENSOR_GPS_COORD_2, SENSOR_GPS_VALUE_1, SENSOR_GPS_VALUE_2,
+    SENSOR_GPS_TIME,    SENSOR_GPS_VALUE_3, SENSOR_GPS_VALUE_4, SENSOR_GPS_VALUE_5,
+    SENSOR_GPS_VALUE_6, SENSOR_GPS_VALUE_7,
+};
+static_assert(std::size(SENSOR1_DISPLAYS) == std::size(SENSOR1_FIELDS));
+static_assert(std::size(SENSOR2_DISPLAYS) == std::size(SENSOR2_FIELDS));
+
+// Shows each field of `record` in its display, in the order of the rows:
+// scaled by its row, a whole number where the row has no decimals.
+void ShowFields(std::span<const FieldRow> fields, const int *displays, const void *record)
+{
+    for (size_t k = 0; k < fields.size(); k++) {
+        const FieldRow &field = fields[k];
+        const long long value = RecordFieldOf(field, record);
+        if (field.decimals > 0)
+            SetCtrlVal(SENSOR_PAGE, displays[k], ShownFieldValue(field, value));
+        else
+            SetCtrlVal(SENSOR_PAGE, displays[k], int(value));
+    }
+}
+
 }  // namespace
 
 void ShowSensorNotLive(void)
@@ -91,58 +79,34 @@ void ShowSensorNotLive(void)
     sensor2Live = false;
 }
 
-void Sensor1Frame(void)
+int Sensor1Frame(void)
 {
     if (Com.rxLength < SENSOR1_LENGTH)
-        return;
+        return 1;
     if (!sensor1Live) {
         DimSensor1(0);
         sensor1Live = true;
     }
-    Sensor1Check = DecodeSensor1(Com.rxReport + 6);
-    const Sensor1Record &r = Sensor1Check;
-    const struct {
-        int control;
-        double value;
-    } shown[] = {
-        {SENSOR_VALUE_1, r.value1 / 100.0},   {SENSOR_VALUE_2, r.value2 / 100.0},
-        {SENSOR_VALUE_3, r.value3 / 100.0},   {SENSOR_VALUE_4, r.value4 / 100.0},
-        {SENSOR_VALUE_5, r.value5 / 100.0},   {SENSOR_VALUE_6, r.value6 / 100.0},
-        {SENSOR_VALUE_7, r.value7 / 10.0},    {SENSOR_VALUE_8, r.value8 / 10.0},
-        {SENSOR_VALUE_9, r.value9 / 10.0},    {SENSOR_VALUE_10, r.value10 / 10.0},
-        {SENSOR_VALUE_11, r.value11 / 10.0},  {SENSOR_VALUE_12, r.value12 / 10.0},
-        {SENSOR_VALUE_13, r.value13 / 10.0},  {SENSOR_VALUE_14, r.value14 / 10.0},
-        {SENSOR_VALUE_15, r.value15 / 100.0}, {SENSOR_VALUE_16, r.value16 / 100.0},
-    };
-    for (const auto &value : shown)
-        SetCtrlVal(SENSOR_PAGE, value.control, value.value);
+    DecodeFields(SENSOR1_FIELDS, Com.rxReport + 6, &Sensor1Check);
+    ShowFields(SENSOR1_FIELDS, SENSOR1_DISPLAYS, &Sensor1Check);
+    return 1;
 }
 
-void Sensor2Frame(void)
+int Sensor2Frame(void)
 {
     if (Com.rxLength < SENSOR2_LENGTH)
-        return;
+        return 1;
     if (!sensor2Live) {
         DimSensor2(0);
         sensor2Live = true;
     }
-    Sensor2Check = DecodeSensor2(Com.rxReport + 6);
-    const Sensor2Record &r = Sensor2Check;
-    SplitTimeOfWeek(r.timeOfWeek);
+    DecodeFields(SENSOR2_FIELDS, Com.rxReport + 6, &Sensor2Check);
+    SplitTimeOfWeek(Sensor2Check.timeOfWeek);
+    ShowFields(SENSOR2_FIELDS, SENSOR2_DISPLAYS, &Sensor2Check);
     const int page = SENSOR_PAGE;
-    SetCtrlVal(page, SENSOR_GPS_COORD_1, r.coord1 / 10000000.0);
-    SetCtrlVal(page, SENSOR_GPS_COORD_2, r.coord2 / 10000000.0);
-    SetCtrlVal(page, SENSOR_GPS_VALUE_1, r.gpsValue1 / 100.0);
-    SetCtrlVal(page, SENSOR_GPS_VALUE_2, r.gpsValue2 / 100.0);
-    // A time of week is below 604,800,000 ms and fits the integer display.
-    SetCtrlVal(page, SENSOR_GPS_TIME, int(r.timeOfWeek));
-    SetCtrlVal(page, SENSOR_GPS_VALUE_3, int(r.gpsValue3));
-    SetCtrlVal(page, SENSOR_GPS_VALUE_4, r.gpsValue4 / 100.0);
-    SetCtrlVal(page, SENSOR_GPS_VALUE_5, r.gpsValue5 / 100.0);
-    SetCtrlVal(page, SENSOR_GPS_VALUE_6, r.gpsValue6 / 100.0);
-    SetCtrlVal(page, SENSOR_GPS_VALUE_7, r.gpsValue7 / 10.0);
     SetCtrlVal(page, SENSOR_GPS_DAY, int(Week));
     SetCtrlVal(page, SENSOR_GPS_HOUR, int(Hour));
     SetCtrlVal(page, SENSOR_GPS_MINUTE, int(Minute));
     SetCtrlVal(page, SENSOR_GPS_SECOND, int(Second));
+    return 1;
 }

@@ -10,13 +10,15 @@
 // Handlers of accepted command-2 and command-3 frames in Com (payload at
 // rxReport + 6, length rxLength), acting whether or not the sensor check is
 // on.  A payload of at least SENSOR1_LENGTH (SENSOR2_LENGTH) bytes is
-// decoded into Sensor1Check (Sensor2Check, with the time split) and shown
-// on the SENSOR_PAGE of the current MAIN_PANEL in record order, then the
-// day, hour, minute and second; bytes past the record are ignored.  A
-// shorter payload changes nothing: the records, the time values and the
-// page keep what they held.
-void Sensor1Frame(void);
-void Sensor2Frame(void);
+// decoded by SENSOR1_FIELDS (SENSOR2_FIELDS, link/protocol.h) into
+// Sensor1Check (Sensor2Check, with the time split) and shown on the
+// SENSOR_PAGE of the current MAIN_PANEL in record order, each value as its
+// row scales it, then the day, hour, minute and second; bytes past the
+// record are ignored.  A shorter payload changes nothing: the records, the
+// time values and the page keep what they held.  Both return 1: the
+// receive loop's tail follows.
+int Sensor1Frame(void);
+int Sensor2Frame(void);
 
 // What the link going down leaves on SENSOR_PAGE: every display of both
 // records dimmed, each record's until the next frame of it that

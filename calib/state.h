@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "link/protocol.h"  // Sensor1Record, Sensor2Record, their lengths
+
 enum {
     CALIB_COUNT_START = 30,   // CalibCount while no calibration runs
     CALIB_COUNT_REPEAT = 10,  // where the countdown starts again after 0
@@ -47,30 +49,8 @@ struct CalibClockRecord {
 };
 extern CalibClockRecord CalibClock;
 
-enum {
-    SENSOR1_LENGTH = 31,  // payload of sensor check 1
-    SENSOR2_LENGTH = 22,  // payload of sensor check 2
-};
-
-// Sensor check 1, values as received, in payload order.
-struct Sensor1Record {
-    int16_t value1, value2, value3, value4, value5, value6;      // /100
-    int16_t value7, value8, value9, value10, value11, value12;   // /10
-    uint8_t value13;                                             // /10
-    uint16_t value14;                                            // /10, odd offset 25
-    int16_t value15, value16;                                    // /100
-};
-
-// Sensor check 2: GPS data, values as received, in payload order.
-struct Sensor2Record {
-    int32_t coord1, coord2;        // degrees x 10,000,000
-    int16_t gpsValue1, gpsValue2;  // /100
-    uint32_t timeOfWeek;           // GPS time of week, milliseconds
-    uint8_t gpsValue3;             // as received
-    int8_t gpsValue4, gpsValue5, gpsValue6;  // /100
-    int16_t gpsValue7;             // /10
-};
-
+// The last sensor-check records, values as received (decoded by
+// SENSOR1_FIELDS and SENSOR2_FIELDS, link/protocol.h).
 extern Sensor1Record Sensor1Check;
 extern Sensor2Record Sensor2Check;
 extern uint8_t Week, Hour, Minute, Second;  // split of timeOfWeek

@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
+#include "link/protocol.h"
 #include "params/config.h"
 #include "params/pagevalues.h"
 #include "ui/ui.h"
@@ -73,15 +74,8 @@ const HistoryTexts &Texts()
     return LanguageSetting == LANGUAGE_ENGLISH ? ENGLISH_TEXTS : CHINESE_TEXTS;
 }
 
-enum {
-    COMMAND_REQUEST = 0,
-    COMMAND_CALIBRATION = 4,
-    COMMAND_CONFIG_WRITE = 5,
-    COMMAND_RESTART = 6,
-    REQUEST_SENSOR_1 = 2,
-    REQUEST_SENSOR_2 = 3,
-    OPAQUE_OFFSET = 26,  // the opaque block in the write, 12 bytes
-};
+// The opaque block in the configuration write.
+constexpr size_t OPAQUE_OFFSET = FindField(CONFIG_WRITE_FIELDS, "opaqueBytes").offset;
 
 // What the worker's result brought that the window's thread has yet to
 // show: its message.
@@ -267,7 +261,7 @@ std::string JournalWhat(const HistoryJournalLine &line)
     }
     switch (line.command) {
     case COMMAND_REQUEST:
-        if (first == 5)
+        if (first == REQUEST_CONFIG)
             return texts.readRequest;
         break;
     case COMMAND_CALIBRATION:
@@ -275,7 +269,7 @@ std::string JournalWhat(const HistoryJournalLine &line)
             return texts.calibrations[first];
         std::snprintf(text, sizeof text, texts.calibration, first);
         return text;
-    case COMMAND_CONFIG_WRITE: {
+    case COMMAND_CONFIG: {
         // The ordinary write clears the opaque block; only the factory
         // write carries one.
         bool opaque = false;
@@ -283,7 +277,7 @@ std::string JournalWhat(const HistoryJournalLine &line)
             opaque = opaque || line.payload[k] != 0;
         return opaque ? texts.factoryWrite : texts.write;
     }
-    case COMMAND_RESTART:
+    case COMMAND_RESET:
         return texts.restart;
     default:
         break;

@@ -3,15 +3,12 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
-#include "calib/sensor.h"
 #include "link/device.h"
+#include "link/dispatch.h"
 #include "link/pending.h"
 #include "link/reader.h"
 #include "link/state.h"
 #include "link/watch.h"
-#include "monitor/livetimer.h"
-#include "monitor/realtime.h"
-#include "params/controller.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -66,9 +63,10 @@ void Disconnect(int mainPanel)
     DeviceExit();
     Com.connected = 0;
     ShowLinkDown(mainPanel);
-    MonitorLinkClosed();  // a recording ends with the link
-    ForgetControllerConfig();  // another controller may be plugged in next
-    HoldPendingCommand();      // and must not receive what waited for this one
+    for (LinkDownListener closed : LinkClosedListeners)
+        closed();
+    HoldPendingCommand();  // another controller may be plugged in next, and
+                           // must not receive what waited for this one
 }
 
 void ShowLinkDown(int mainPanel)
@@ -76,8 +74,8 @@ void ShowLinkDown(int mainPanel)
     Com.linkLedState = 0;
     SetCtrlVal(mainPanel, LINK_LED, 0);
     ResetLinkStats(mainPanel);
-    ShowMonitorNotLive();
-    ShowSensorNotLive();
+    for (LinkDownListener shownDown : LinkDownListeners)
+        shownDown();
 }
 
 // What LINK_STATS reads while no controller is open.

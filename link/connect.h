@@ -25,17 +25,19 @@ void OpenLink(hid_device *device);
 
 // Stops the reconnect watch (closing a controller it opened and nobody
 // took), disables both link timers on `mainPanel`, stops the reader, closes
-// the device if one is open, releases hidapi, clears Com.connected and
-// shows the link down (ShowLinkDown).  Safe to call while disconnected.
+// the device if one is open, releases hidapi, clears Com.connected, shows
+// the link down (ShowLinkDown), tells LinkClosedListeners (dispatch.h: a
+// recording ends, the controller's settings count as unknown) and holds a
+// waiting command.  Safe to call while disconnected.
 void Disconnect(int mainPanel);
 
 // What the panels show while no controller is connected, so that nothing
 // frozen passes for live: LINK_LED on `mainPanel` dark (Com.linkLedState 0,
 // so the first frame after connecting lights it), the statistics started
-// afresh with LINK_STATS reading "not connected" / "未连接", and the
-// not-live look of MONITOR_PAGE (ShowMonitorNotLive) and SENSOR_PAGE
-// (ShowSensorNotLive) of the current panels.  Disconnect calls it, and so
-// does start-up, whose fresh panels start disconnected.
+// afresh with LINK_STATS reading "not connected" / "未连接", and
+// LinkDownListeners told (dispatch.h: the not-live look of MONITOR_PAGE and
+// SENSOR_PAGE of the current panels).  Disconnect calls it, and so does
+// start-up, whose fresh panels start disconnected.
 void ShowLinkDown(int mainPanel);
 
 // Starts the link statistics afresh.  LINK_STATS on `mainPanel` is emptied

@@ -15,10 +15,11 @@
 //   8 + n end byte.  A frame fills n + 9 bytes; the rest of the report is
 //   ignored.
 //
-// Command codes to the controller: 0 request (sub-code, 0), 4 calibration,
-// 5 configuration write (38 bytes), 6 restart (0, 0).  From the controller:
-// 1 real-time data, 2 and 3 sensor-check records, 5 configuration reply
-// (54 bytes), 15 acknowledgement; every other code is accepted and ignored.
+// Command codes (link/protocol.h) to the controller: 0 request (sub-code,
+// 0), 4 calibration, 5 configuration write (38 bytes), 6 restart (0, 0).
+// From the controller: 1 real-time data, 2 and 3 sensor-check records, 5
+// configuration reply (54 bytes), 15 acknowledgement; every other code is
+// accepted and ignored.
 #pragma once
 
 #include <cstdint>

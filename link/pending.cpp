@@ -10,23 +10,6 @@
 
 namespace {
 
-// The name of each command the slot can hold, in both languages.  To add
-// a command: its row here and its sender in the scheduler's table.
-struct PendingName {
-    uint8_t code;
-    const char *english;
-    const char *chinese;
-};
-
-const PendingName PENDING_NAMES[] = {
-    {1, "compass calibration", "罗盘校准"},
-    {4, "stick range calibration", "遥控器行程校准"},
-    {5, "channel reverse calibration", "正反舵校准"},
-    {6, "stick centre calibration", "中点校准"},
-    {7, "configuration read", "读取参数"},
-    {8, "configuration write", "写入参数"},
-};
-
 // The waiting line, and the line a held command adds below it.
 const char *const WAITING_ENGLISH = "Waiting to send: %s";
 const char *const WAITING_CHINESE = "等待发送：%s";
@@ -35,12 +18,17 @@ const char *const HELD_CHINESE = "已暂停：连接在发送前断开 — 发�
 
 }  // namespace
 
+const WaitingCommand *FindWaitingCommand(uint8_t code)
+{
+    for (const WaitingCommand &command : WaitingCommands)
+        if (command.code == code)
+            return &command;
+    return nullptr;
+}
+
 void ShowPendingCommand(void)
 {
-    const PendingName *waiting = nullptr;
-    for (const PendingName &name : PENDING_NAMES)
-        if (name.code == CalibFlag)
-            waiting = &name;
+    const WaitingCommand *waiting = FindWaitingCommand(CalibFlag);
     const bool english = LanguageSetting == LANGUAGE_ENGLISH;
     const bool held = waiting != nullptr && CalibHeld == 1;
     char text[192] = "";

@@ -5,6 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+// A command the slot can hold: its code in CalibFlag, the sender the send
+// timer calls for it, and its name in both languages.  The table is static
+// data defined in app/ (app/callbacks.cpp); to add a command, its row there.
+struct WaitingCommand {
+    uint8_t code;         // CALIB_... (link/protocol.h) or PENDING_... (state.h)
+    void (*send)(void);   // builds its frame in TxBuffer and sends it
+    const char *english;  // "compass calibration"
+    const char *chinese;  // "罗盘校准"
+};
+extern const std::span<const WaitingCommand> WaitingCommands;
+
+// The row of `code` in WaitingCommands, or nullptr (0, an unknown code).
+const WaitingCommand *FindWaitingCommand(uint8_t code);
 
 // Shows on MAIN_PANEL which command waits in CalibFlag ("Waiting to send:
 // compass calibration" / "等待发送：罗盘校准") with PENDING_CANCEL_BUTTON

@@ -8,28 +8,15 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
-#include "calib/sensor.h"
 #include "link/byteorder.h"
 #include "link/connect.h"
 #include "link/device.h"
+#include "link/dispatch.h"
 #include "link/frame.h"
+#include "link/protocol.h"
 #include "link/reader.h"
 #include "link/reconnect.h"
-#include "monitor/realtime.h"
-#include "params/controller.h"
-#include "params/readback.h"
 #include "ui/panels.h"
-
-enum {
-    COMMAND_REALTIME = 1,
-    COMMAND_SENSOR_1 = 2,
-    COMMAND_SENSOR_2 = 3,
-    COMMAND_CONFIG = 5,
-    COMMAND_ACK = 15,
-    ACK_CALIBRATION = 4,  // acknowledged codes
-    ACK_CONFIG_WRITE = 5,
-    ACK_RESET = 6,
-};
 
 // The LINK_STATS text, by language: frames per second, invalid reports,
 // and the reports the reader's full buffer lost, when there are any.
@@ -89,39 +76,21 @@ static void ControllerLost(const char *reason)
     ShowMessage(MSG_CONTROLLER_LOST);
 }
 
-static void CalibrationFinished(void)
-{
-    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_TIMER, ATTR_ENABLED, 0);
-    SetCtrlAttribute(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, ATTR_VISIBLE, 0);
-    ShowMessage(MSG_CALIBRATION_FINISHED);
-    // The message is modal; the boxes are cleared after it was dismissed.
-    for (int box = MONITOR_REVERSE_1; box <= MONITOR_REVERSE_4; box++)
-        SetCtrlVal(MONITOR_PAGE, box, 0);
-}
-
-static void Acknowledgement(void)
+int AcknowledgementFrame(void)
 {
     // Without both bytes there is no acknowledged code, only the checksum
     // behind a shorter payload.
-    if (Com.rxLength < 2)
-        return;
+    if (Com.rxLength < ACK_LENGTH)
+        return 1;
     const uint16_t code = GetU16(Com.rxReport + 6);
     if (LinkListeners.acknowledged != nullptr)
         LinkListeners.acknowledged(code);
-    switch (code) {
-    case ACK_CALIBRATION:
-        CalibrationFinished();
-        break;
-    case ACK_CONFIG_WRITE:
-        ConfirmConfigWrite();
-        ShowMessage(MSG_WRITE_SUCCESSFUL);
-        break;
-    case ACK_RESET:
-        ShowMessage(MSG_RESET_SYSTEM);
-        break;
-    default:
-        break;
-    }
+    for (const AcknowledgementHandler &handler : AcknowledgementHandlers)
+        if (handler.code == code) {
+            handler.handle();
+            break;
+        }
+    return 1;
 }
 
 // Accepts the report just read into Com.rxReport, dispatches it and toggles
@@ -138,26 +107,12 @@ static bool HandleReport(int bytesRead)
     LinkStats.acceptedTotal++;
     const uint32_t messagesBefore = MessagesShown;
 
-    switch (Com.rxCommand) {
-    case COMMAND_REALTIME:
-        RealTimeFrame();
-        break;
-    case COMMAND_SENSOR_1:
-        Sensor1Frame();
-        break;
-    case COMMAND_SENSOR_2:
-        Sensor2Frame();
-        break;
-    case COMMAND_CONFIG:
-        if (!ConfigReply())
-            return false;
-        break;
-    case COMMAND_ACK:
-        Acknowledgement();
-        break;
-    default:
-        break;
-    }
+    for (const FrameHandler &handler : FrameHandlers)
+        if (handler.command == Com.rxCommand) {
+            if (Com.rxLength >= handler.shortest && !handler.handle())
+                return false;
+            break;
+        }
 
     Com.linkLedState = Com.linkLedState == 1 ? 0 : 1;
     SetCtrlVal(MAIN_PANEL, LINK_LED, Com.linkLedState);

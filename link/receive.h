@@ -28,12 +28,14 @@
 //      shown; the tick ends.  CalibFlag stays pending.
 //   2. AcceptFrame; a report that is no frame is counted as invalid and
 //      dropped silently, LINK_LED unchanged.
-//   3. By Com.rxCommand: 1 RealTimeFrame, 2 Sensor1Frame, 3 Sensor2Frame,
-//      5 ConfigReply (when it returns 0 step 4 is left out), 15 the
-//      acknowledgement below, every other code nothing.
-//      A real-time or sensor frame whose payload is shorter than its record
-//      is still a valid frame: its decoder shows nothing of it, but it is
-//      dispatched and counted, so LINK_LED toggles.
+//   3. By Com.rxCommand, through its row of FrameHandlers (dispatch.h,
+//      defined in app/): 1 RealTimeFrame, 2 Sensor1Frame, 3 Sensor2Frame,
+//      5 ConfigReply (when it returns 0 step 4 is left out), 15
+//      AcknowledgementFrame below, every other code nothing.
+//      A frame whose payload is shorter than its row's shortest (a
+//      real-time or sensor frame shorter than its record) is still a valid
+//      frame: no handler sees it, but it is dispatched and counted, so
+//      LINK_LED toggles.
 //   4. LINK_LED toggles (Com.linkLedState 0 <-> 1).
 //   5. When the frame's handling showed a pop-up (MessagesShown moved) the
 //      tick ends: at most one message comes from one tick, and the reports
@@ -45,11 +47,13 @@
 // while they stand still either (a message open, a busy window), up to the
 // reader's buffer of READER_CAPACITY reports.
 // Acknowledgement (command 15), the acknowledged code in payload bytes 0, 1,
-// told first to LinkListeners.acknowledged (link/frame.h):
-//   4  MONITOR_CALIB_TIMER disabled, MONITOR_CALIB_COUNTDOWN hidden,
-//      MSG_CALIBRATION_FINISHED, then MONITOR_REVERSE_1 to _4 unchecked
-//   5  MSG_WRITE_SUCCESSFUL
-//   6  MSG_RESET_SYSTEM
+// told first to LinkListeners.acknowledged (link/frame.h), then to its row
+// of AcknowledgementHandlers (dispatch.h, defined in app/):
+//   4  CalibrationFinished: MONITOR_CALIB_TIMER disabled,
+//      MONITOR_CALIB_COUNTDOWN hidden, MSG_CALIBRATION_FINISHED, then
+//      MONITOR_REVERSE_1 to _4 unchecked
+//   5  ConfigWriteAcknowledged: the write confirmed, MSG_WRITE_SUCCESSFUL
+//   6  ResetAcknowledged: MSG_RESET_SYSTEM
 //   any other code, or a payload shorter than 2 bytes: nothing
 // Once a second RecTimer writes into LINK_STATS the frames accepted per
 // second over that second and the reports dropped as invalid since
@@ -82,3 +86,7 @@ enum {
 };
 
 ROTORDESK_CALLBACK(RecTimer);
+
+// The handler of an acknowledgement in Com, as above.  Returns 1: the
+// tick's tail follows.
+int AcknowledgementFrame(void);

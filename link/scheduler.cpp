@@ -4,74 +4,49 @@
 
 #include "app/messages.h"
 #include "app/panelset.h"
-#include "calib/calibration.h"
 #include "link/frame.h"
 #include "link/pending.h"
-#include "params/controller.h"
-#include "params/pages.h"
+#include "link/protocol.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
-enum {
-    COMMAND_REQUEST = 0,  // request: sub-code, 0
-    COMMAND_RESET = 6,    // restart: 0, 0
-    REQUEST_SENSOR_1 = 2,
-    REQUEST_SENSOR_2 = 3,
-    REQUEST_CONFIG = 5,
-    PENDING_CONFIG_READ = 7,
-    PENDING_CONFIG_WRITE = 8,
-};
-
-// A pending-command code and the sender the send timer calls for it.
-struct PendingCommand {
-    uint8_t code;
-    void (*send)(void);
-};
-
-static void SendConfigRead(void);
-
-static const PendingCommand PENDING_COMMANDS[] = {
-    {1, Send_CalibCompass},
-    {4, Send_CalibRange},
-    {5, Send_CalibRev},
-    {6, Send_CalibCenter},
-    {PENDING_CONFIG_READ, SendConfigRead},
-    {PENDING_CONFIG_WRITE, Send_Config},
-};
-
-// Returns 1 when the device took the frame whole.
-static int SendRequest(uint16_t command, uint8_t subCode)
+// A request or the restart: its code, then 0.  Returns 1 when the device
+// took the frame whole.
+static int SendCodeThenZero(uint16_t command, uint8_t code, uint16_t length)
 {
-    TxBuffer[0] = subCode;
+    TxBuffer[0] = code;
     TxBuffer[1] = 0;
-    return FrameData(command, TxBuffer, 2) == 1 && FrameWriteFailed == 0 ? 1 : 0;
+    return FrameData(command, TxBuffer, length) == 1 && FrameWriteFailed == 0 ? 1 : 0;
 }
 
-// A Read's request: its reply is waited for (params/controller.h).
-static void SendConfigRead(void)
+int SendConfigRequest(void)
 {
-    if (SendRequest(COMMAND_REQUEST, REQUEST_CONFIG) == 1)
-        RememberConfigReadSent();
+    return SendCodeThenZero(COMMAND_REQUEST, REQUEST_CONFIG, REQUEST_LENGTH);
 }
 
 void Req_ConfigData(void)
 {
-    SendRequest(COMMAND_REQUEST, REQUEST_CONFIG);
+    SendConfigRequest();
 }
 
 void Req_Sensor1Check(void)
 {
-    SendRequest(COMMAND_REQUEST, REQUEST_SENSOR_1);
+    SendCodeThenZero(COMMAND_REQUEST, REQUEST_SENSOR_1, REQUEST_LENGTH);
 }
 
 void Req_Sensor2Check(void)
 {
-    SendRequest(COMMAND_REQUEST, REQUEST_SENSOR_2);
+    SendCodeThenZero(COMMAND_REQUEST, REQUEST_SENSOR_2, REQUEST_LENGTH);
 }
 
 void Send_Reset(void)
 {
-    SendRequest(COMMAND_RESET, 0);
+    SendCodeThenZero(COMMAND_RESET, 0, RESET_LENGTH);
+}
+
+void ResetAcknowledged(void)
+{
+    ShowMessage(MSG_RESET_SYSTEM);
 }
 
 static bool MonitorPageActive(void)
@@ -85,24 +60,33 @@ static void SendPendingCommand(void)
 {
     if (CalibHeld == 1)
         return;  // waits for PENDING_SEND_BUTTON
-    for (const PendingCommand &pending : PENDING_COMMANDS) {
-        if (pending.code == CalibFlag) {
-            // Cleared first, so a sender that sets a new code keeps it.
-            CalibFlag = 0;
-            FrameWriteFailed = 0;
-            pending.send();
-            // A frame the device refused (or took in part) never reached
-            // the controller: the cable is gone and the receive loop's next
-            // read will say so.  The command is held, as it is when the
-            // receive loop notices first.
-            if (FrameWriteFailed == 1 && CalibFlag == 0) {
-                CalibFlag = pending.code;
-                HoldPendingCommand();
-            }
-            ShowPendingCommand();
-            return;
-        }
+    const WaitingCommand *pending = FindWaitingCommand(CalibFlag);
+    if (pending == nullptr)
+        return;
+    // Cleared first, so a sender that sets a new code keeps it.
+    CalibFlag = 0;
+    FrameWriteFailed = 0;
+    pending->send();
+    // A frame the device refused (or took in part) never reached the
+    // controller: the cable is gone and the receive loop's next read will
+    // say so.  The command is held, as it is when the receive loop notices
+    // first.
+    if (FrameWriteFailed == 1 && CalibFlag == 0) {
+        CalibFlag = pending->code;
+        HoldPendingCommand();
     }
+    ShowPendingCommand();
+}
+
+// A command of the read and write buttons: on MONITOR_PAGE it waits in
+// CalibFlag for the send timer, on the other pages its sender sends it at
+// once.
+static void SendOrLeaveWaiting(uint8_t code)
+{
+    if (MonitorPageActive())
+        SetPendingCommand(code);
+    else if (const WaitingCommand *command = FindWaitingCommand(code))
+        command->send();
 }
 
 static void SendSensorRequest(void)
@@ -133,32 +117,15 @@ int SendTimer(int, int, int event, void *, int, int)
 
 int ReadConfigData(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_COMMIT)
-        return 0;
-    if (MonitorPageActive())
-        SetPendingCommand(PENDING_CONFIG_READ);
-    else
-        SendConfigRead();
+    if (event == EVENT_COMMIT)
+        SendOrLeaveWaiting(PENDING_CONFIG_READ);
     return 0;
 }
 
 int SendConfigData(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_COMMIT)
-        return 0;
-    if (MonitorPageActive())
-        SetPendingCommand(PENDING_CONFIG_WRITE);
-    else
-        Send_Config();
-    return 0;
-}
-
-int VerifyConfigData(int, int, int event, void *, int, int)
-{
-    if (event != EVENT_COMMIT)
-        return 0;
-    StartVerify();
-    Req_ConfigData();
+    if (event == EVENT_COMMIT)
+        SendOrLeaveWaiting(PENDING_CONFIG_WRITE);
     return 0;
 }
 

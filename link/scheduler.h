@@ -17,14 +17,20 @@
 // Requests and the restart, each sent at once as one frame built in
 // TxBuffer (nothing while disconnected: FrameData drops it).
 void Req_ConfigData(void);    // command 0, payload 05 00
+int SendConfigRequest(void);  // the same; returns 1 when the device took it whole
 void Req_Sensor1Check(void);  // command 0, payload 02 00
 void Req_Sensor2Check(void);  // command 0, payload 03 00
 void Send_Reset(void);        // command 6, payload 00 00
 
+// The controller's acknowledgement of the restart (ACK_RESET): the message
+// MSG_RESET_SYSTEM.
+void ResetAcknowledged(void);
+
 // Callbacks, each acting on one event kind and returning 0:
 //   SendTimer        SEND_TIMER tick.  MONITOR_PAGE active: a pending code
 //                    1, 4, 5, 6, 7 or 8 that is not held (CalibHeld) is
-//                    cleared, then its sender called; when the device
+//                    cleared, then its sender (its row of WaitingCommands,
+//                    pending.h) called; when the device
 //                    refuses the frame (FrameWriteFailed) the code is
 //                    pending again, held.  A held code is never sent; its
 //                    Send button is shown undimmed from the first tick.
@@ -32,14 +38,13 @@ void Send_Reset(void);        // command 6, payload 00 00
 //                    Req_Sensor2Check by turns (the turn is kept across
 //                    leaving and entering the mode); CalibFlag stays pending.
 //   ReadConfigData   READ_BUTTON commit: CalibFlag 7 on MONITOR_PAGE (held
-//                    while the link is off), else Req_ConfigData at once
-//                    (nothing while the link is off).  A Read's request
-//                    the device took waits for its reply
-//                    (RememberConfigReadSent, params/controller.h).
+//                    while the link is off), else its sender SendConfigRead
+//                    at once (nothing while the link is off).  A Read's
+//                    request the device took waits for its reply
+//                    (params/controller.h).
 //   SendConfigData   WRITE_BUTTON commit: CalibFlag 8 on MONITOR_PAGE (held
-//                    while the link is off), else Send_Config at once.
-//   VerifyConfigData VERIFY_BUTTON commit: StartVerify, then Req_ConfigData
-//                    at once on any page (the reply goes to the comparison).
+//                    while the link is off), else its sender Send_Config at
+//                    once.
 //   CancelPendingCommand  PENDING_CANCEL_BUTTON commit: CalibFlag emptied.
 //   SendHeldCommand  PENDING_SEND_BUTTON commit while connected: the held
 //                    command waits as an ordinary one again and goes out on
@@ -55,7 +60,6 @@ void Send_Reset(void);        // command 6, payload 00 00
 ROTORDESK_CALLBACK(SendTimer);
 ROTORDESK_CALLBACK(ReadConfigData);
 ROTORDESK_CALLBACK(SendConfigData);
-ROTORDESK_CALLBACK(VerifyConfigData);
 ROTORDESK_CALLBACK(CancelPendingCommand);
 ROTORDESK_CALLBACK(SendHeldCommand);
 ROTORDESK_CALLBACK(ResetSystem);

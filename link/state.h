@@ -44,11 +44,17 @@ extern hid_device *handle;
 
 // Pending-command slot served by the send timer while MONITOR_PAGE is
 // active; 0 nothing pending.  Setting it replaces whatever was pending.
-//   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre,
-//   7 configuration request, 8 configuration write.
+//   1 compass calibration, 4 stick range, 5 channel reverse, 6 stick centre
+//   (their calibration codes, link/protocol.h), 7 configuration request, 8
+//   configuration write; each has its row of WaitingCommands (pending.h).
 // It survives disconnecting and a language switch, held (CalibHeld); any
 // other value is left alone by the send timer.
 extern uint8_t CalibFlag;
+
+enum {
+    PENDING_CONFIG_READ = 7,   // CalibFlag: the configuration request
+    PENDING_CONFIG_WRITE = 8,  // CalibFlag: the configuration write
+};
 
 // 1 while the command in CalibFlag is held: the link closed before it was
 // sent (switched off, controller lost, language switch), it was pressed

@@ -1,15 +1,18 @@
 // The columns of a flight recording that the writer (recording.h) and the
-// replay reader (replay.h) share: the time column, the status and flags
-// columns, and the real-time payload's fields as received, one row per
-// field.  A line reads: time_ms, the shown values of MONITOR_SERIES
-// (series.h), status, flags, then RECORD_RAW_COLUMNS in their order.
+// replay reader (replay.h) share.  A line reads: time_ms, the shown values
+// of the series (series.h), status, flags, then every field of
+// REALTIME_FIELDS (link/protocol.h) as received, in the table's order, each
+// under "raw_" and its key.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "link/protocol.h"  // REALTIME_FIELDS, REALTIME_LENGTH
 
 enum {
-    RECORD_RAW_FIELDS = 20,      // fields of RealTimeRecord, one raw_ column each
-    RECORD_PAYLOAD_LENGTH = 29,  // the real-time payload (REALTIME_LENGTH)
+    RECORD_RAW_FIELDS = REALTIME_FIELD_COUNT,  // one raw_ column each
+    RECORD_PAYLOAD_LENGTH = REALTIME_LENGTH,   // the real-time payload
 };
 
 // A column's stable English key (what the replay looks for) and its
@@ -20,29 +23,15 @@ struct RecordCaption {
     const char *chinese;
 };
 extern const RecordCaption RECORD_TIME_COLUMN;    // time_ms
-extern const RecordCaption RECORD_STATUS_COLUMN;  // status
-extern const RecordCaption RECORD_FLAGS_COLUMN;   // flags
+extern const RecordCaption RECORD_STATUS_COLUMN;  // status: the status text shown
 
-// How a field lies in the payload: little-endian, two's complement.
-enum RecordFieldType { RECORD_FIELD_S16, RECORD_FIELD_U8, RECORD_FIELD_S8, RECORD_FIELD_U16 };
+// The flags column: statusFlags as a number, under the field's own key and
+// caption.
+inline constexpr const FieldRow &RECORD_FLAGS_FIELD = FindField(REALTIME_FIELDS, "flags");
 
-// One field of the payload as received.
-struct RecordRawColumn {
-    RecordCaption caption;  // key raw_...
-    int offset;             // first byte in the payload
-    RecordFieldType type;
-};
-// The fields in payload order.  To add a field: a row here.
-extern const RecordRawColumn RECORD_RAW_COLUMNS[RECORD_RAW_FIELDS];
+// The key of a field's raw_ column: "raw_readout1".
+std::string RawColumnKey(const FieldRow &field);
 
-// The field `column` of a RECORD_PAYLOAD_LENGTH-byte payload as a number.
-long long RecordFieldValue(const RecordRawColumn &column, const uint8_t *payload);
-
-// Whether `value` fits the field's type (0 to 255 for a u8, and so on).
-bool RecordFieldInRange(const RecordRawColumn &column, long long value);
-
-// Puts `value` (in range) into the field's bytes of `payload`.
-void PutRecordField(const RecordRawColumn &column, long long value, uint8_t *payload);
-
-// Characters of a field's value at most ("-32768").
+// Characters of a field's value at most ("-32768"): no real-time field is
+// wider than 16 bits.
 constexpr int RECORD_FIELD_DIGITS_MOST = 6;

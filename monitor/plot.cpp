@@ -72,7 +72,7 @@ void AppendLatest(std::string *text, int series, const std::string &caption)
     char value[48];
     const uint32_t newest = (PlotRing.next + PLOT_RING_CAPACITY - 1) % PLOT_RING_CAPACITY;
     const double v = PlotRing.count > 0 ? PlotRing.value[series][newest] : 0.0;
-    std::snprintf(value, sizeof value, "%.*f", MONITOR_SERIES[series].decimals, v);
+    std::snprintf(value, sizeof value, "%.*f", SeriesField(series).decimals, v);
     if (!text->empty() && text->back() != ' ')
         *text += "; ";
     *text += caption;

@@ -5,7 +5,6 @@
 
 #include "app/panelset.h"
 #include "calib/state.h"
-#include "link/byteorder.h"
 #include "link/frame.h"
 #include "monitor/plot.h"
 #include "monitor/recording.h"
@@ -14,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 RealTimeRecord RealTimeData;
 MonitorRecord Monitor;
@@ -113,6 +113,28 @@ const StickRule STICK_RULES[] = {
     {MONITOR_STICK_4, MONITOR_REVERSE_4, 0, 1, 0, -1},
 };
 
+const StickRule *FindStickRule(int display)
+{
+    for (const StickRule &rule : STICK_RULES)
+        if (rule.stick == display)
+            return &rule;
+    return nullptr;
+}
+
+// The displays of the first fields of REALTIME_FIELDS, one each, in the
+// order of the rows: readouts, sticks, further values.  The series after
+// them (the level) has the bar instead.
+const int MONITOR_DISPLAYS[] = {
+    MONITOR_READOUT_1, MONITOR_READOUT_2, MONITOR_READOUT_3, MONITOR_READOUT_4,
+    MONITOR_READOUT_5, MONITOR_READOUT_6, MONITOR_READOUT_7, MONITOR_READOUT_8,
+    MONITOR_READOUT_9, MONITOR_STICK_1,   MONITOR_STICK_2,   MONITOR_STICK_3,
+    MONITOR_STICK_4,   MONITOR_DOUBLED_1, MONITOR_DOUBLED_2, MONITOR_DOUBLED_3,
+    MONITOR_DOUBLED_4,
+};
+constexpr int MONITOR_DISPLAY_COUNT = int(std::size(MONITOR_DISPLAYS));
+static_assert(MONITOR_DISPLAY_COUNT < MONITOR_SERIES_COUNT,
+              "every display shows a series; the level is the bar");
+
 // Flag indicators lit by one bit each (bits 10 and 12 have their own steps).
 struct FlagRow {
     uint16_t mask;
@@ -132,79 +154,29 @@ const int BAR_LEDS[MONITOR_BAR_COUNT] = {
     MONITOR_BAR_16, MONITOR_BAR_17, MONITOR_BAR_18,
 };
 
-RealTimeRecord DecodeRealTime(const uint8_t *p)
+// Shows the readouts, sticks and further values, each in its display as
+// its row scales it (a stick with its reverse preview, its box read now),
+// and puts every series as shown into `shown`.
+void ShowValues(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
 {
-    RealTimeRecord r;
-    r.readout1 = GetS16(p + 0);
-    r.readout2 = GetS16(p + 2);
-    r.readout3 = GetS16(p + 4);
-    r.readout4 = GetS16(p + 6);
-    r.readout5 = GetS16(p + 8);
-    r.readout6 = GetS16(p + 10);
-    r.readout7 = GetS16(p + 12);
-    r.readout8 = p[14];
-    r.readout9 = GetS16(p + 15);
-    r.stick1 = int8_t(p[17]);
-    r.stick2 = int8_t(p[18]);
-    r.stick3 = int8_t(p[19]);
-    r.stick4 = int8_t(p[20]);
-    r.doubled1 = int8_t(p[21]);
-    r.doubled2 = int8_t(p[22]);
-    r.doubled3 = int8_t(p[23]);
-    r.doubled4 = int8_t(p[24]);
-    r.barLevel = p[25];
-    r.statusFlags = GetU16(p + 26);
-    r.calibStatus = p[28];
-    return r;
-}
-
-// Shows the readouts and puts what they show into shown->value[0..8].
-void ShowReadouts(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
-{
-    const struct {
-        int control;
-        double value;
-    } readouts[] = {
-        {MONITOR_READOUT_1, r.readout1 / 10.0},   {MONITOR_READOUT_2, r.readout2 / 10.0},
-        {MONITOR_READOUT_3, r.readout3 / 10.0},   {MONITOR_READOUT_4, r.readout4 / 10.0},
-        {MONITOR_READOUT_5, r.readout5 / -10.0},  {MONITOR_READOUT_6, r.readout6 / -10.0},
-        {MONITOR_READOUT_7, r.readout7 / 10.0},   {MONITOR_READOUT_8, r.readout8 / 10.0},
-        {MONITOR_READOUT_9, r.readout9 / 100.0},
-    };
-    int k = 0;
-    for (const auto &readout : readouts) {
-        SetCtrlVal(page, readout.control, readout.value);
-        shown->value[k++] = readout.value;
+    for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
+        const FieldRow &field = SeriesField(k);
+        double value = ShownFieldValue(field, RecordFieldOf(field, &r));
+        if (k < MONITOR_DISPLAY_COUNT) {
+            const int display = MONITOR_DISPLAYS[k];
+            if (const StickRule *rule = FindStickRule(display)) {
+                int box = 0;
+                GetCtrlVal(page, rule->box, &box);
+                value = box == 1 ? rule->checkedOffset + rule->checkedSign * int(value)
+                                 : rule->clearOffset + rule->clearSign * int(value);
+            }
+            if (field.decimals > 0)
+                SetCtrlVal(page, display, value);
+            else
+                SetCtrlVal(page, display, int(value));
+        }
+        shown->value[k] = value;
     }
-}
-
-// Shows the sticks and puts what they show into shown->value[9..12].
-void ShowSticks(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
-{
-    const int sticks[] = {r.stick1, r.stick2, r.stick3, r.stick4};
-    for (int k = 0; k < 4; k++) {
-        const StickRule &rule = STICK_RULES[k];
-        int box = 0;
-        GetCtrlVal(page, rule.box, &box);
-        const int shownStick = box == 1 ? rule.checkedOffset + rule.checkedSign * sticks[k]
-                                   : rule.clearOffset + rule.clearSign * sticks[k];
-        SetCtrlVal(page, rule.stick, shownStick);
-        shown->value[9 + k] = shownStick;
-    }
-}
-
-// Shows the further values and puts them and the level into
-// shown->value[13..17].
-void ShowDoubled(int page, const RealTimeRecord &r, MonitorShownRecord *shown)
-{
-    const int doubled[] = {2 * r.doubled1, 2 * r.doubled2, 2 * r.doubled3, 2 * r.doubled4};
-    const int displays[] = {MONITOR_DOUBLED_1, MONITOR_DOUBLED_2, MONITOR_DOUBLED_3,
-                            MONITOR_DOUBLED_4};
-    for (int k = 0; k < 4; k++) {
-        SetCtrlVal(page, displays[k], doubled[k]);
-        shown->value[13 + k] = doubled[k];
-    }
-    shown->value[17] = r.barLevel;
 }
 
 void ShowCalibRunning(int page, const RealTimeRecord &r)
@@ -307,13 +279,13 @@ void ShowMonitorStatusInLanguage(void)
     ShowCalibProgress(MONITOR_PAGE, RealTimeData);
 }
 
-void RealTimeFrame(void)
+int RealTimeFrame(void)
 {
     // A short payload would leave fields undefined; showing them would
     // present bytes of an earlier report as new values.
     if (Com.rxLength < REALTIME_LENGTH)
-        return;
-    RealTimeData = DecodeRealTime(Com.rxReport + 6);
+        return 1;
+    DecodeFields(REALTIME_FIELDS, Com.rxReport + 6, &RealTimeData);
     const RealTimeRecord &r = RealTimeData;
     const int page = MONITOR_PAGE;
 
@@ -322,9 +294,7 @@ void RealTimeFrame(void)
         Monitor.live = 1;
     }
     MonitorShownRecord shown;
-    ShowReadouts(page, r, &shown);
-    ShowSticks(page, r, &shown);
-    ShowDoubled(page, r, &shown);
+    ShowValues(page, r, &shown);
     ShowCalibStatus(page, r);
     for (int k = 0; k < MONITOR_BAR_COUNT; k++)
         SetCtrlVal(page, BAR_LEDS[k], r.barLevel >= k + 1 ? 1 : 0);
@@ -343,7 +313,7 @@ void RealTimeFrame(void)
     if (Recording.file >= 0) {
         char status[64] = "";
         GetCtrlVal(page, MONITOR_CALIB_STATUS, status, sizeof status);
-        static_assert(int(RECORD_PAYLOAD_LENGTH) == int(REALTIME_LENGTH));
         RecordFrame(shown, status, Com.rxReport + 6);
     }
+    return 1;
 }

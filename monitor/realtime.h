@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "link/protocol.h"  // RealTimeRecord, REALTIME_FIELDS, REALTIME_LENGTH
+
 enum {
-    REALTIME_LENGTH = 29,      // payload of a real-time frame
     MONITOR_CALIB_GROUP_SIZE = 7,  // controls dimmed while a calibration runs
     MONITOR_BAR_COUNT = 18,    // indicators of the level bar
     CALIB_STATUS_RANGE_RUNNING = 131,  // stick-range calibration under way:
@@ -20,19 +21,6 @@ enum {
 
 // The last real-time payload, values as received (unscaled), in payload
 // order.  One global, all zero at start.
-struct RealTimeRecord {
-    int16_t readout1, readout2, readout3, readout4;  // offsets 0 to 7, /10
-    int16_t readout5, readout6;                      // 8 to 11, shown -value/10
-    int16_t readout7;                                // 12, /10
-    uint8_t readout8;                                // 14, /10 (0.0 to 25.5)
-    int16_t readout9;                                // 15 (odd offset), /100
-    int8_t stick1, stick2, stick3, stick4;           // 17 to 20
-    int8_t doubled1, doubled2, doubled3, doubled4;   // 21 to 24, shown x2
-    uint8_t barLevel;                                // 25: lit bar indicators
-    uint16_t statusFlags;                            // 26: flag bits
-    uint8_t calibStatus;                             // 28: calibration status
-};
-
 extern RealTimeRecord RealTimeData;
 
 // What the monitor remembers between frames.
@@ -65,8 +53,9 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 
 // Handler of an accepted command-1 frame in Com (payload at rxReport + 6,
 // length rxLength).  A payload of at least REALTIME_LENGTH bytes is decoded
-// (bytes past the record are ignored) into RealTimeData and shown on the
-// MONITOR_PAGE of the current MAIN_PANEL: readouts, sticks with the reverse
+// by REALTIME_FIELDS (bytes past the record are ignored) into RealTimeData
+// and shown on the MONITOR_PAGE of the current MAIN_PANEL, each value as
+// its row scales it: readouts, sticks with the reverse
 // preview (boxes read now), doubled values, status text, bar, flags, the
 // calibration-running display (group dimmed, MONITOR_CALIB_LED, countdown
 // and its timer, CalibCount set to 30 when no calibration runs) and the
@@ -74,8 +63,10 @@ extern const CalibGroupControl MONITOR_CALIB_GROUP[MONITOR_CALIB_GROUP_SIZE];
 // text leaves the status display as it was, unless it shows the locked
 // text and the frame is unlocked: then it shows the last status text any
 // frame carried (empty if none has).  A shorter payload changes nothing:
-// RealTimeData, the page and CalibCount keep what they held.
-void RealTimeFrame(void);
+// RealTimeData, the page and CalibCount keep what they held.  Then the
+// chart and a recording under way take the frame.  Returns 1: the receive
+// loop's tail follows.
+int RealTimeFrame(void);
 
 // What the link going down leaves on MONITOR_PAGE, so that no frozen value
 // passes for a live one: the countdown stopped and hidden, the calibration

@@ -4,7 +4,6 @@
 #include "app/messages.h"
 #include "app/panelset.h"
 #include "files/settings_file.h"
-#include "link/byteorder.h"
 #include "link/state.h"
 #include "monitor/plot.h"
 #include "params/unwritten.h"
@@ -50,8 +49,7 @@ void AppendHeaderCell(std::string *line, const char *caption, const char *key)
 
 void AppendHeaderCell(std::string *line, const RecordCaption &caption)
 {
-    AppendHeaderCell(line, LanguageSetting == LANGUAGE_ENGLISH ? caption.english : caption.chinese,
-                     caption.key);
+    AppendHeaderCell(line, InLanguage({caption.english, caption.chinese}), caption.key);
 }
 
 // `value` with `decimals` places (0 to 6), rounded, whatever the locale;
@@ -213,11 +211,13 @@ int StartRecording(const char *path)
     header.clear();
     AppendHeaderCell(&header, RECORD_TIME_COLUMN);
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++)
-        AppendHeaderCell(&header, SeriesCaption(k), MONITOR_SERIES[k].key);
+        AppendHeaderCell(&header, SeriesCaption(k), SeriesField(k).key);
     AppendHeaderCell(&header, RECORD_STATUS_COLUMN);
-    AppendHeaderCell(&header, RECORD_FLAGS_COLUMN);
-    for (const RecordRawColumn &column : RECORD_RAW_COLUMNS)
-        AppendHeaderCell(&header, column.caption);
+    AppendHeaderCell(&header, InLanguage({RECORD_FLAGS_FIELD.english, RECORD_FLAGS_FIELD.chinese}),
+                     RECORD_FLAGS_FIELD.key);
+    for (const FieldRow &field : REALTIME_FIELDS)
+        AppendHeaderCell(&header, InLanguage({field.rawEnglish, field.rawChinese}),
+                         RawColumnKey(field).c_str());
     header += '\n';
     return 1;
 }
@@ -242,15 +242,15 @@ void RecordFrame(const MonitorShownRecord &shown, const char *statusText, const 
     AppendInteger(&line, RxArrivalMs - Recording.startMs);
     for (int k = 0; k < MONITOR_SERIES_COUNT; k++) {
         line += ',';
-        AppendFixed(&line, shown.value[k], MONITOR_SERIES[k].decimals);
+        AppendFixed(&line, shown.value[k], SeriesField(k).decimals);
     }
     line += ',';
     AppendQuotedIfNeeded(&line, StatusCell(statusText));
     line += ',';
-    AppendInteger(&line, GetU16(payload + 26));
-    for (const RecordRawColumn &column : RECORD_RAW_COLUMNS) {
+    AppendInteger(&line, FieldValue(RECORD_FLAGS_FIELD, payload));
+    for (const FieldRow &field : REALTIME_FIELDS) {
         line += ',';
-        AppendInteger(&line, RecordFieldValue(column, payload));
+        AppendInteger(&line, FieldValue(field, payload));
     }
     line += '\n';
     Recording.frames++;

@@ -8,11 +8,12 @@
 // in the current language and the stable English key, then one line per
 // frame: time_ms (the frame's arrival, RxArrivalMs, since the recording
 // started; frames that arrived before the start are left out), the shown
-// values of MONITOR_SERIES (series.h) at the page's decimals, status (the
+// values of the series (series.h) at the page's decimals, status (the
 // text MONITOR_CALIB_STATUS shows, quoted when it holds a comma or a
-// quote), flags (statusFlags as a number), then the record's fields as
-// received: raw_readout1 .. raw_readout9, raw_stick1 .. raw_stick4,
-// raw_value1 .. raw_value4, raw_level, raw_flags, raw_calib (columns.h).
+// quote), flags (statusFlags as a number), then every field of
+// REALTIME_FIELDS as received: raw_readout1 .. raw_readout9, raw_stick1 ..
+// raw_stick4, raw_value1 .. raw_value4, raw_level, raw_flags, raw_calib
+// (columns.h).  Captions and keys are the table's.
 // Lines end in "\n".  Numbers never depend on the locale.
 //
 // The file holds whole lines only, whatever happens: a write the disk

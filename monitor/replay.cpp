@@ -132,13 +132,13 @@ struct ColumnPlaces {
 
 // Finds the columns in the header line; false with *missing the first key
 // it lacks.
-bool FindColumns(const std::string &header, ColumnPlaces *places, const char **missing)
+bool FindColumns(const std::string &header, ColumnPlaces *places, std::string *missing)
 {
     std::vector<std::string> cells;
     cells.resize(SplitCells(header, &cells));
     for (std::string &cell : cells)
         cell = CellKey(cell);
-    auto find = [&](const char *key, size_t *place) {
+    auto find = [&](const std::string &key, size_t *place) {
         for (size_t i = 0; i < cells.size(); i++)
             if (cells[i] == key) {
                 *place = i;
@@ -150,7 +150,7 @@ bool FindColumns(const std::string &header, ColumnPlaces *places, const char **m
     if (!find(RECORD_TIME_COLUMN.key, &places->time))
         return false;
     for (int f = 0; f < RECORD_RAW_FIELDS; f++)
-        if (!find(RECORD_RAW_COLUMNS[f].caption.key, &places->raw[f]))
+        if (!find(RawColumnKey(REALTIME_FIELDS[f]), &places->raw[f]))
             return false;
     return true;
 }
@@ -158,7 +158,7 @@ bool FindColumns(const std::string &header, ColumnPlaces *places, const char **m
 // The frame of one line, or false with *bad the key of the first cell
 // that is missing or out of its range.
 bool ParseFrameLine(const std::string &line, const ColumnPlaces &places, int64_t lastTimeMs,
-                    std::vector<std::string> *cells, RecordedFrame *frame, const char **bad)
+                    std::vector<std::string> *cells, RecordedFrame *frame, std::string *bad)
 {
     const size_t count = SplitCells(line, cells);
     long long value = 0;
@@ -169,13 +169,13 @@ bool ParseFrameLine(const std::string &line, const ColumnPlaces &places, int64_t
     }
     frame->timeMs = value;
     for (int f = 0; f < RECORD_RAW_FIELDS; f++) {
-        const RecordRawColumn &column = RECORD_RAW_COLUMNS[f];
+        const FieldRow &field = REALTIME_FIELDS[f];
         if (places.raw[f] >= count || !ParseInteger((*cells)[places.raw[f]], &value) ||
-            !RecordFieldInRange(column, value)) {
-            *bad = column.caption.key;
+            !FieldValueFits(field, value)) {
+            *bad = RawColumnKey(field);
             return false;
         }
-        PutRecordField(column, value, frame->payload);
+        PutFieldValue(field, value, frame->payload);
     }
     return true;
 }
@@ -206,7 +206,7 @@ int ReadLines(const char *path, LineReader *reader, std::vector<RecordedFrame> *
     if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
         line.erase(0, 3);
     ColumnPlaces places{};
-    const char *missing = "";
+    std::string missing;
     if (!FindColumns(line, &places, &missing)) {
         *error = std::string(path) + ": not a recording (no " + missing + " column)";
         return 0;
@@ -227,7 +227,7 @@ int ReadLines(const char *path, LineReader *reader, std::vector<RecordedFrame> *
             if (line.empty())
                 continue;
             RecordedFrame frame{};
-            const char *bad = "";
+            std::string bad;
             if (!ParseFrameLine(line, places, lastTimeMs, &cells, &frame, &bad)) {
                 *error = LineText(path, lineNumber) + ": bad " + bad;
                 return 0;

@@ -5,25 +5,31 @@
 
 #include <cstdint>
 
+#include "link/protocol.h"  // REALTIME_FIELDS
+
 enum {
     MONITOR_SERIES_COUNT = 18,  // nine readouts, four sticks, four further
                                 // values, the level
 };
+static_assert(MONITOR_SERIES_COUNT <= REALTIME_FIELD_COUNT);
 
-// One series: its stable key (the recording's column), its caption in both
-// languages (as the page's labels read), the decimals the page shows it
-// with, its colour in the chart and its choice box beside the chart.  To
-// add a series: a row here, a value in ShownValues (realtime.cpp), a box in
-// the form.
+// Series k is field k of REALTIME_FIELDS: its key (the recording's column),
+// its caption in both languages (as the page's labels read) and the
+// decimals the page shows it with are that row's.  What the chart adds:
+// its colour and its choice box beside the chart.  To add a series: its
+// field's row among the first of REALTIME_FIELDS, a row here, its display
+// in MONITOR_DISPLAYS (realtime.cpp), a box in the form.
 struct MonitorSeriesRow {
-    const char *key;
-    const char *english;
-    const char *chinese;
-    int decimals;     // 0: whole numbers
     unsigned colour;  // 0xRRGGBB
     int box;          // MONITOR_PLOT_SERIES_k
 };
 extern const MonitorSeriesRow MONITOR_SERIES[MONITOR_SERIES_COUNT];
+
+// The field of series `index` (0 to MONITOR_SERIES_COUNT - 1).
+inline const FieldRow &SeriesField(int index)
+{
+    return REALTIME_FIELDS[index];
+}
 
 // One frame's values in series order, scaled as the page shows them:
 // readouts divided (readout5 and readout6 negated), sticks with the reverse
@@ -33,5 +39,6 @@ struct MonitorShownRecord {
     double value[MONITOR_SERIES_COUNT];
 };
 
-// Caption of series `index` in the language of LanguageSetting.
+// Caption of series `index` in the language of LanguageSetting; "" for an
+// index out of range.
 const char *SeriesCaption(int index);

@@ -2,8 +2,6 @@
 // config.h.
 #include "params/config.h"
 
-#include "link/byteorder.h"
-
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -98,59 +96,12 @@ double FieldToControl(uint16_t bits, unsigned scale, FieldKind kind)
     return scale == 1 ? value : value / double(scale);
 }
 
-// Bytes 0 to 25, the same in the write and the reply.
-static void PackSettings(const ConfigRecord &c, uint8_t *out)
-{
-    out[0] = c.airframeType;
-    out[1] = c.receiverType;
-    PutU16(out + 2, c.lowVoltage);
-    PutU16(out + 4, c.landingVoltage);
-    out[6] = c.failsafeMode;
-    out[7] = c.byteSetting;
-    PutU16(out + 8, uint16_t(c.attitudeGain));
-    PutU16(out + 10, uint16_t(c.heightGain));
-    PutU16(out + 12, uint16_t(c.gpsGain));
-    PutU16(out + 14, uint16_t(c.levelVelocity));
-    PutU16(out + 16, uint16_t(c.verticalVelocity));
-    PutU16(out + 18, uint16_t(c.gimbalRollGain));
-    PutU16(out + 20, uint16_t(c.gimbalPitchGain));
-    PutU16(out + 22, uint16_t(c.gainSettingA));
-    PutU16(out + 24, uint16_t(c.gainSettingB));
-}
-
-static void UnpackSettings(const uint8_t *in, ConfigRecord *c)
-{
-    c->airframeType = in[0];
-    c->receiverType = in[1];
-    c->lowVoltage = GetU16(in + 2);
-    c->landingVoltage = GetU16(in + 4);
-    c->failsafeMode = in[6];
-    c->byteSetting = in[7];
-    c->attitudeGain = int16_t(GetU16(in + 8));
-    c->heightGain = int16_t(GetU16(in + 10));
-    c->gpsGain = int16_t(GetU16(in + 12));
-    c->levelVelocity = int16_t(GetU16(in + 14));
-    c->verticalVelocity = int16_t(GetU16(in + 16));
-    c->gimbalRollGain = int16_t(GetU16(in + 18));
-    c->gimbalPitchGain = int16_t(GetU16(in + 20));
-    c->gainSettingA = int16_t(GetU16(in + 22));
-    c->gainSettingB = int16_t(GetU16(in + 24));
-}
-
 void PackConfigWrite(const ConfigRecord &config, uint8_t payload[CONFIG_WRITE_LENGTH])
 {
-    PackSettings(config, payload);
-    for (int i = 0; i < 12; ++i)
-        payload[26 + i] = config.opaqueBytes[i];
+    EncodeFields(CONFIG_WRITE_FIELDS, &config, payload);
 }
 
 void UnpackConfigReply(const uint8_t payload[CONFIG_REPLY_LENGTH], ConfigRecord *config)
 {
-    UnpackSettings(payload, config);
-    config->infoValue1 = GetU32(payload + 26);
-    config->infoValue2 = GetU32(payload + 30);
-    config->infoValue3 = GetU32(payload + 34);
-    config->infoValue4 = GetU32(payload + 38);
-    for (int i = 0; i < 12; ++i)
-        config->opaqueBytes[i] = payload[42 + i];
+    DecodeFields(CONFIG_REPLY_FIELDS, payload, config);
 }

@@ -7,6 +7,7 @@
 #include "files/history.h"
 #include "link/frame.h"
 #include "link/reader.h"
+#include "link/scheduler.h"
 #include "link/state.h"
 #include "params/checks.h"
 #include "params/pagevalues.h"
@@ -393,4 +394,25 @@ int ConfirmTimer(int, int, int event, void *, int, int)
     if (judged)
         ShowControllerDifferences();
     return 0;
+}
+
+int VerifyConfigData(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    StartVerify();
+    Req_ConfigData();
+    return 0;
+}
+
+void ConfigWriteAcknowledged(void)
+{
+    ConfirmConfigWrite();
+    ShowMessage(MSG_WRITE_SUCCESSFUL);
+}
+
+void SendConfigRead(void)
+{
+    if (SendConfigRequest() == 1)
+        RememberConfigReadSent();
 }

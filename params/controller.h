@@ -134,7 +134,7 @@ void EndVerify(void);
 // Read, write or disconnect), a configuration reply goes to VerifyReply;
 // VERIFY_TIMER starts its second.  A Read waiting is dropped: its reply
 // would be this one.  The request itself is the scheduler's
-// (VerifyConfigData, scheduler.h).
+// (VerifyConfigData, below).
 void StartVerify(void);
 
 // Timer callbacks, on EVENT_TIMER_TICK only, returning 0.  Each decides by
@@ -152,3 +152,17 @@ void StartVerify(void);
 //                 the line.
 ROTORDESK_CALLBACK(VerifyTimer);
 ROTORDESK_CALLBACK(ConfirmTimer);
+
+// VERIFY_BUTTON commit: StartVerify, then the configuration request
+// (Req_ConfigData, link/scheduler.h) at once on any page; the reply goes
+// to the comparison.  Returns 0.
+ROTORDESK_CALLBACK(VerifyConfigData);
+
+// The controller's acknowledgement of the configuration write
+// (ACK_CONFIG_WRITE): ConfirmConfigWrite, then MSG_WRITE_SUCCESSFUL.
+void ConfigWriteAcknowledged(void);
+
+// The Read's request (SendConfigRequest, link/scheduler.h); when the device
+// took it whole, its reply is waited for (RememberConfigReadSent).  The
+// sender of the waiting Read.
+void SendConfigRead(void);

@@ -10,108 +10,100 @@
 #include <cmath>
 #include <cstdio>
 
-#define CONFIG_AT(field) offsetof(ConfigRecord, field)
 #define PARA_AT(field) offsetof(SettingsRecord, field)
 
-// To add a page value: its ConfigData and Para fields, then its row here in
-// the order in which a reply fills the pages.
+// A row's ConfigData field as the configuration's field table gives it
+// (link/protocol.h): the name a message gives the setting in both
+// languages, its unit, its place in ConfigRecord, its width and its scale.
+#define CONFIG_FIELD(name)                                                              \
+    .englishName = FindField(CONFIG_REPLY_FIELDS, #name).english,                      \
+    .chineseName = FindField(CONFIG_REPLY_FIELDS, #name).chinese,                      \
+    .unit = FindField(CONFIG_REPLY_FIELDS, #name).unit,                                \
+    .configOffset = FindField(CONFIG_REPLY_FIELDS, #name).at,                          \
+    .fieldKind = FindField(CONFIG_REPLY_FIELDS, #name).type,                           \
+    .scale = unsigned(FindField(CONFIG_REPLY_FIELDS, #name).scale)
+
+// To add a page value: its ConfigData and Para fields, its row in the
+// configuration's field table, then its row here in the order in which a
+// reply fills the pages.
 // Declared with PAGE_VALUE_COUNT rows: a row more or less does not compile.
 const PageValue PAGE_VALUES[] = {
     {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_AIRFRAME_1, .count = 8,
-     .englishName = "Airframe", .chineseName = "机架类型",
-     .configOffset = CONFIG_AT(airframeType), .fieldKind = FIELD_U8,
+     CONFIG_FIELD(airframeType),
      .paraOffset = PARA_AT(airframeType), .paraKind = PARA_U16,
      .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_AIRFRAME_OTHER,
      .englishOther = "Airframe %u — not one of these", .chineseOther = "机型 %u — 不在上列之中"},
     {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_RECEIVER_1, .count = 4,
-     .englishName = "Receiver", .chineseName = "接收机",
-     .configOffset = CONFIG_AT(receiverType), .fieldKind = FIELD_U8,
+     CONFIG_FIELD(receiverType),
      .paraOffset = PARA_AT(receiverType), .paraKind = PARA_U8,
      .factory = 3, .unchosenDefault = 2, .otherDisplay = BASIC_RECEIVER_OTHER,
      .englishOther = "Receiver %u — not one of these", .chineseOther = "接收机 %u — 不在上列之中"},
     {.kind = VALUE_SELECTION, .page = &BASIC_PAGE, .control = BASIC_FAILSAFE_1, .count = 4,
-     .englishName = "Failsafe", .chineseName = "失控保护",
-     .configOffset = CONFIG_AT(failsafeMode), .fieldKind = FIELD_U8,
+     CONFIG_FIELD(failsafeMode),
      .paraOffset = PARA_AT(failsafeMode), .paraKind = PARA_U16,
      .factory = 1, .unchosenDefault = 1, .otherDisplay = BASIC_FAILSAFE_OTHER,
      .englishOther = "Failsafe %u — not one of these", .chineseOther = "失控保护 %u — 不在上列之中"},
     // Voltages are kept in hundredths on the wire and in tenths in a file.
     {.kind = VALUE_NUMERIC, .page = &BASIC_PAGE, .control = BASIC_LOW_VOLTAGE,
-     .englishName = "Low-battery warning", .chineseName = "低电压报警", .unit = "V",
-     .configOffset = CONFIG_AT(lowVoltage), .fieldKind = FIELD_U16, .scale = 100,
+     CONFIG_FIELD(lowVoltage),
      .paraOffset = PARA_AT(lowVoltage), .paraKind = PARA_F32, .paraScale = 10,
      .factory = 10.91},
     {.kind = VALUE_NUMERIC, .page = &BASIC_PAGE, .control = BASIC_LANDING_VOLTAGE,
-     .englishName = "Auto-landing voltage", .chineseName = "自动降落电压", .unit = "V",
-     .configOffset = CONFIG_AT(landingVoltage), .fieldKind = FIELD_U16, .scale = 100,
+     CONFIG_FIELD(landingVoltage),
      .paraOffset = PARA_AT(landingVoltage), .paraKind = PARA_F32, .paraScale = 10,
      .factory = 10.8},
     {.kind = VALUE_WHOLE, .page = &BASIC_PAGE, .control = BASIC_BYTE_SETTING,
-     .englishName = "Setting", .chineseName = "设定值",
-     .configOffset = CONFIG_AT(byteSetting), .fieldKind = FIELD_U8, .scale = 1,
+     CONFIG_FIELD(byteSetting),
      .paraOffset = PARA_AT(byteSetting), .paraKind = PARA_U16,
      .factory = 15},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_ATTITUDE,
-     .englishName = "Attitude gain", .chineseName = "姿态感度",
-     .configOffset = CONFIG_AT(attitudeGain), .fieldKind = FIELD_S16, .scale = 100,
+     CONFIG_FIELD(attitudeGain),
      .paraOffset = PARA_AT(attitudeGain), .paraKind = PARA_F32_TRIPLE,
      .factory = 1.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_HEIGHT,
-     .englishName = "Height gain", .chineseName = "高度感度",
-     .configOffset = CONFIG_AT(heightGain), .fieldKind = FIELD_S16, .scale = 100,
+     CONFIG_FIELD(heightGain),
      .paraOffset = PARA_AT(heightGain), .paraKind = PARA_F32,
      .factory = 1.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GPS,
-     .englishName = "GPS gain", .chineseName = "GPS感度",
-     .configOffset = CONFIG_AT(gpsGain), .fieldKind = FIELD_S16, .scale = 100,
+     CONFIG_FIELD(gpsGain),
      .paraOffset = PARA_AT(gpsGain), .paraKind = PARA_F32,
      .factory = 1.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_LEVEL_VELOCITY,
-     .englishName = "Horizontal velocity", .chineseName = "水平速度",
-     .configOffset = CONFIG_AT(levelVelocity), .fieldKind = FIELD_S16, .scale = 10,
+     CONFIG_FIELD(levelVelocity),
      .paraOffset = PARA_AT(levelVelocity), .paraKind = PARA_F32,
      .factory = 6.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_VERTICAL_VELOCITY,
-     .englishName = "Vertical velocity", .chineseName = "垂直速度",
-     .configOffset = CONFIG_AT(verticalVelocity), .fieldKind = FIELD_S16, .scale = 10,
+     CONFIG_FIELD(verticalVelocity),
      .paraOffset = PARA_AT(verticalVelocity), .paraKind = PARA_F32,
      .factory = 4.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GIMBAL_ROLL,
-     .englishName = "Gimbal roll", .chineseName = "云台横滚",
-     .configOffset = CONFIG_AT(gimbalRollGain), .fieldKind = FIELD_S16, .scale = 100,
+     CONFIG_FIELD(gimbalRollGain),
      .paraOffset = PARA_AT(gimbalRollGain), .paraKind = PARA_F32,
      .factory = 1.0},
     {.kind = VALUE_NUMERIC, .page = &GAIN_PAGE, .control = GAIN_GIMBAL_PITCH,
-     .englishName = "Gimbal pitch", .chineseName = "云台俯仰",
-     .configOffset = CONFIG_AT(gimbalPitchGain), .fieldKind = FIELD_S16, .scale = 100,
+     CONFIG_FIELD(gimbalPitchGain),
      .paraOffset = PARA_AT(gimbalPitchGain), .paraKind = PARA_F32,
      .factory = 1.0},
     {.kind = VALUE_WHOLE, .page = &GAIN_PAGE, .control = GAIN_SETTING_A,
-     .englishName = "Setting A", .chineseName = "设定值 A",
-     .configOffset = CONFIG_AT(gainSettingA), .fieldKind = FIELD_S16, .scale = 1,
+     CONFIG_FIELD(gainSettingA),
      .paraOffset = PARA_AT(gainSettingA), .paraKind = PARA_F32,
      .factory = 0},
     {.kind = VALUE_WHOLE, .page = &GAIN_PAGE, .control = GAIN_SETTING_B,
-     .englishName = "Setting B", .chineseName = "设定值 B",
-     .configOffset = CONFIG_AT(gainSettingB), .fieldKind = FIELD_S16, .scale = 1,
+     CONFIG_FIELD(gainSettingB),
      .paraOffset = PARA_AT(gainSettingB), .paraKind = PARA_F32,
      .factory = 0},
     // The controller's own values: shown after a reply or a load only.
     {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_1,
-     .englishName = "Value 1", .chineseName = "数值 1",
-     .configOffset = CONFIG_AT(infoValue1), .fieldKind = FIELD_U16,
+     CONFIG_FIELD(infoValue1),
      .paraOffset = PARA_AT(infoValue1), .paraKind = PARA_I32},
     {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_2,
-     .englishName = "Value 2", .chineseName = "数值 2",
-     .configOffset = CONFIG_AT(infoValue2), .fieldKind = FIELD_U16,
+     CONFIG_FIELD(infoValue2),
      .paraOffset = PARA_AT(infoValue2), .paraKind = PARA_I32},
     {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_3,
-     .englishName = "Value 3", .chineseName = "数值 3",
-     .configOffset = CONFIG_AT(infoValue3), .fieldKind = FIELD_U16,
+     CONFIG_FIELD(infoValue3),
      .paraOffset = PARA_AT(infoValue3), .paraKind = PARA_I32},
     {.kind = VALUE_INFO, .page = &GAIN_PAGE, .control = GAIN_INFO_4,
-     .englishName = "Value 4", .chineseName = "数值 4",
-     .configOffset = CONFIG_AT(infoValue4), .fieldKind = FIELD_U16,
+     CONFIG_FIELD(infoValue4),
      .paraOffset = PARA_AT(infoValue4), .paraKind = PARA_I32},
     // The record's fixed fields: no control, no ConfigData field.
     {.kind = VALUE_CONSTANT, .paraOffset = PARA_AT(formatMark), .paraKind = PARA_U8,
@@ -140,8 +132,8 @@ uint16_t ConfigFieldBits(const PageValue &row, const ConfigRecord &config)
     case FIELD_U8: return *reinterpret_cast<const uint8_t *>(at);
     case FIELD_U16: return *reinterpret_cast<const uint16_t *>(at);
     case FIELD_S16: return uint16_t(*reinterpret_cast<const int16_t *>(at));
+    default: return 0;  // no setting is wider, or a block
     }
-    return 0;
 }
 
 void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *config)
@@ -153,6 +145,7 @@ void StoreConfigFieldBits(const PageValue &row, uint16_t bits, ConfigRecord *con
     case FIELD_U8: *reinterpret_cast<uint8_t *>(at) = uint8_t(bits); break;
     case FIELD_U16: *reinterpret_cast<uint16_t *>(at) = bits; break;
     case FIELD_S16: *reinterpret_cast<int16_t *>(at) = int16_t(bits); break;
+    default: break;  // no setting is wider, or a block
     }
 }
 

@@ -124,6 +124,36 @@ TEST_F(RecordingTest, EveryFrameIsOneLineOfShownValuesStatusFlagsAndRawFields)
     EXPECT_TRUE(UiTestPopups().empty());
 }
 
+TEST_F(RecordingTest, EveryFieldHasItsColumnsAndTheReplayGivesBackTheFrame)
+{
+    const std::string path = dir + "/flight.csv";
+    RecordInto(path);
+    // every field apart, at its extremes where it has them; the reverse
+    // boxes clear
+    const Payload payload = {
+        0xFF, 0x7F, 0x00, 0x80, 0x02, 0x01, 0xFF, 0xFF,  // readout1 to 4
+        0xC8, 0x00, 0x38, 0xFF, 0x03, 0x00,              // readout5 to 7
+        0xFF, 0x39, 0x30,                                // readout8, readout9
+        0x7F, 0x81, 0x05, 0xFB,                          // sticks
+        0x7F, 0x80, 0x01, 0xFE,                          // further values
+        0x12, 0x03, 0x00, 0x04,                          // level, flags, status
+    };
+    FrameAt(10, payload);
+    StopWithTheSwitch();
+    EXPECT_EQ(Text(path),
+              std::string(ENGLISH_HEADER) +
+                  "10,3276.7,-3276.8,25.8,-0.1,-20.0,20.0,0.3,25.5,123.45,127,127,5,-5,"
+                  "254,-256,2,-4,18,Center,3,"
+                  "32767,-32768,258,-1,200,-200,3,255,12345,127,-127,5,-5,127,-128,1,-2,18,3,4\n");
+
+    std::vector<RecordedFrame> frames;
+    std::string error, note;
+    ASSERT_EQ(ReadRecording(path.c_str(), &frames, &error, &note), 1) << error;
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].timeMs, 10);
+    EXPECT_EQ(Payload(frames[0].payload, frames[0].payload + RECORD_PAYLOAD_LENGTH), payload);
+}
+
 TEST_F(RecordingTest, TheSwitchCountsTimeAndFramesAndTheFileFillsAFewTimesASecond)
 {
     const std::string path = dir + "/flight.csv";
