@@ -1,6 +1,7 @@
 // The ui layer's test seam; see uitest.h.
 #include "ui/uitest.h"
 
+#include "ui/airframe_view.h"
 #include "ui/chart.h"
 #include "ui/seam_hooks.h"
 #include "ui/table.h"
