@@ -174,10 +174,7 @@ class ParamsTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        StartAfresh();
-        LoadAndShowPanels(LANGUAGE_ENGLISH);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
+        StartConnected(LANGUAGE_ENGLISH);
         ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
         UiTestClearPopups();
     }

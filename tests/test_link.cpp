@@ -43,11 +43,9 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartAfresh();
         LinkStatsClock = FakeClock;
         fakeNowMs = 1000000;
-        LoadAndShowPanels(LANGUAGE_ENGLISH);
-        Connect();
+        StartConnected(LANGUAGE_ENGLISH);
     }
     void TearDown() override
     {
