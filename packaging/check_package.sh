@@ -101,6 +101,15 @@ for program in rotordesk rotordesk-demo; do
   done
 done
 has_dependency libhidapi-libusb0 && fail "Depends names hidapi's libusb backend; the program uses hidraw"
+# The test seam (rotordesk_uitest) and the Qt Test it types with are no
+# part of the shipped programs.
+has_dependency libqt6test6 && fail "Depends names libqt6test6; the shipped programs must not link Qt Test"
+for program in rotordesk rotordesk-demo; do
+  readelf -d "$root/usr/bin/$program" | grep -q 'Shared library: \[libQt6Test' &&
+    fail "$program links Qt Test"
+  nm -C "$build/$program" 2>/dev/null | grep -q ' UiTest' &&
+    fail "$program holds functions of the test seam"
+done
 [ "$(dpkg-deb -f "$deb" Package)" = "rotordesk" ] || fail "Package is not rotordesk"
 description="$(dpkg-deb -f "$deb" Description)"
 grep -q "^configure and monitor a multirotor flight controller over USB" <<<"$description" ||

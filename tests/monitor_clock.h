@@ -32,14 +32,9 @@ protected:
     // Afresh in `language`, connected, nothing shown yet.
     void Start(uint8_t language)
     {
-        StartAfresh();
         savedClock = PlotClock;
         PlotClock = Now;
-        LoadAndShowPanels(language);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
-        UiTestClearPopups();
-        UiTestClearFileDialogs();
+        StartConnected(language);
     }
     // The clock the tests move; PlotClock while a test runs.
     static int64_t Now() { return now; }

@@ -12,6 +12,7 @@
 #include "params/config.h"
 #include "sim/sim.h"
 #include "tests/support.h"
+#include "tests/wire.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
@@ -154,9 +155,7 @@ inline std::vector<uint8_t> ConfigWritePayload(const std::vector<uint8_t> &repor
     const std::vector<uint8_t> head(report.begin(), report.begin() + 7);
     EXPECT_EQ(head, (std::vector<uint8_t>{0x00, 0x55, 0xAA, 0x05, 0x00, 0x26, 0x00}));
     std::vector<uint8_t> payload(report.begin() + 7, report.begin() + 45);
-    unsigned sum = 0;
-    for (uint8_t b : payload)
-        sum += b;
+    const uint16_t sum = FrameChecksum(payload);
     EXPECT_EQ(report[45], sum & 0xFF);
     EXPECT_EQ(report[46], (sum >> 8) & 0xFF);
     EXPECT_EQ(report[47], 0x16);
@@ -178,10 +177,7 @@ public:
 
     void SetUp() override
     {
-        StartAfresh();
-        LoadAndShowPanels(LANGUAGE_ENGLISH);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
+        StartConnected(LANGUAGE_ENGLISH);
         ASSERT_EQ(UiTestShowTabPage(MAIN_PANEL, CONFIG_TABS, BASIC_PAGE_INDEX), 0);
         UiTestClearPopups();
     }

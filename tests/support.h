@@ -23,6 +23,12 @@ void StartRuntime();
 // loaded.
 void StartAfresh();
 
+// StartAfresh, then as a pilot begins: the panels of `language` (1 Chinese,
+// 2 English) loaded and the main window shown, the connect switch switched
+// on (the test fails unless the link opens), and the pop-ups and file
+// dialogs recorded so far cleared.
+void StartConnected(uint8_t language);
+
 // The controller sends one valid frame and a tick of RECEIVE_TIMER on the
 // current MAIN_PANEL takes it; fails the test when either does not happen.
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload);

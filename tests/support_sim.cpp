@@ -33,6 +33,16 @@ void StartAfresh()
     ResetHistoryWindowRecords();
 }
 
+void StartConnected(uint8_t language)
+{
+    StartAfresh();
+    LoadAndShowPanels(language);
+    ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+    ASSERT_EQ(Com.connected, 1);
+    UiTestClearPopups();
+    UiTestClearFileDialogs();
+}
+
 void DeliverFrame(uint16_t command, const std::vector<uint8_t> &payload)
 {
     ASSERT_EQ(SimQueueFrame(command, payload.data(), uint16_t(payload.size())), 1);

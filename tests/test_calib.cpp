@@ -51,11 +51,7 @@ protected:
 
     void Start(uint8_t language)
     {
-        StartAfresh();
-        LoadAndShowPanels(language);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
-        UiTestClearPopups();
+        StartConnected(language);
     }
 
     static void Deliver(uint16_t command, const std::vector<uint8_t> &payload)

@@ -18,6 +18,7 @@
 #include "sim/sim.h"
 #include "tests/params_support.h"
 #include "tests/support.h"
+#include "tests/wire.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
@@ -48,25 +49,6 @@ Bytes RealTime(int16_t tenths, uint16_t flags = 0, uint8_t status = 0)
     p[27] = uint8_t(flags >> 8);
     p[28] = status;
     return p;
-}
-
-// A 64-byte input report holding a valid frame, as the controller sends it.
-Bytes Frame(uint16_t command, const Bytes &payload)
-{
-    const uint16_t sum = Verify(payload.data(), uint16_t(payload.size()));
-    const size_t n = payload.size();
-    Bytes r(SIM_REPORT_SIZE, 0);
-    r[0] = 0x55;
-    r[1] = 0xAA;
-    r[2] = uint8_t(command);
-    r[3] = uint8_t(command >> 8);
-    r[4] = uint8_t(n);
-    for (size_t i = 0; i < n; i++)
-        r[6 + i] = payload[i];
-    r[6 + n] = uint8_t(sum);
-    r[7 + n] = uint8_t(sum >> 8);
-    r[8 + n] = 0x16;
-    return r;
 }
 
 class FaultTest : public ::testing::Test {
@@ -392,9 +374,9 @@ TEST_F(FaultTest, AFloodOfInvalidReportsChangesNothingBetweenValidFrames)
 
     // Invalid reports, each built from a valid frame that would change
     // something: a readout, the configuration, an acknowledgement's message.
-    const Bytes readout = Frame(1, RealTime(-999));
-    const Bytes reply = Frame(CONFIG_COMMAND, ControllerReply().bytes);
-    const Bytes ackWrite = Frame(15, {0x05, 0x00});
+    const Bytes readout = InputFrame(1, RealTime(-999));
+    const Bytes reply = InputFrame(CONFIG_COMMAND, ControllerReply().bytes);
+    const Bytes ackWrite = InputFrame(15, {0x05, 0x00});
     std::vector<std::pair<std::string, Bytes>> invalid;
     for (const auto &[name, good] : {std::pair{"real-time", readout}, std::pair{"reply", reply},
                                      std::pair{"acknowledgement", ackWrite}}) {

@@ -9,6 +9,7 @@
 #include "link/connect.h"
 #include "link/frame.h"
 #include "sim/sim.h"
+#include "tests/wire.h"
 
 namespace {
 
@@ -150,28 +151,6 @@ struct ReceiveCase {
     uint16_t length;
     uint16_t checksum;
 };
-
-// A frame as the controller sends it: 55 AA, command, length, payload,
-// checksum, 16, zeros to 64 bytes.
-Bytes InputFrame(uint16_t command, const Bytes &payload)
-{
-    const size_t n = payload.size();
-    uint16_t sum = 0;
-    for (uint8_t b : payload)
-        sum = static_cast<uint16_t>(sum + b);
-    Bytes frame(n + 9 < 64 ? 64 : n + 9, 0);
-    frame[0] = 0x55;
-    frame[1] = 0xAA;
-    frame[2] = static_cast<uint8_t>(command & 0xFF);
-    frame[3] = static_cast<uint8_t>(command >> 8);
-    frame[4] = static_cast<uint8_t>(n & 0xFF);
-    frame[5] = static_cast<uint8_t>(n >> 8);
-    std::copy(payload.begin(), payload.end(), frame.begin() + 6);
-    frame[6 + n] = static_cast<uint8_t>(sum & 0xFF);
-    frame[7 + n] = static_cast<uint8_t>(sum >> 8);
-    frame[8 + n] = 0x16;
-    return frame;
-}
 
 Bytes With(Bytes bytes, size_t offset, uint8_t value)
 {

@@ -13,6 +13,7 @@
 #include "monitor/realtime.h"
 #include "sim/sim.h"
 #include "tests/support.h"
+#include "tests/wire.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/uitest.h"
@@ -25,22 +26,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The 65-byte output report that carries a frame, built here byte by byte.
-Bytes OutputReport(uint16_t command, const Bytes &payload)
-{
-    uint16_t sum = 0;
-    for (uint8_t b : payload)
-        sum = static_cast<uint16_t>(sum + b);
-    Bytes report = {0x00, 0x55, 0xAA, static_cast<uint8_t>(command), static_cast<uint8_t>(command >> 8),
-                    static_cast<uint8_t>(payload.size()), 0x00};
-    report.insert(report.end(), payload.begin(), payload.end());
-    report.push_back(static_cast<uint8_t>(sum));
-    report.push_back(static_cast<uint8_t>(sum >> 8));
-    report.push_back(0x16);
-    report.resize(65, 0);
-    return report;
-}
 
 const Bytes CONFIG_REQUEST = OutputReport(0, {0x05, 0x00});
 const Bytes SENSOR_1_REQUEST = OutputReport(0, {0x02, 0x00});
@@ -58,11 +43,9 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartAfresh();
         LinkStatsClock = FakeClock;
         fakeNowMs = 1000000;
-        LoadAndShowPanels(LANGUAGE_ENGLISH);
-        Connect();
+        StartConnected(LANGUAGE_ENGLISH);
     }
     void TearDown() override
     {

@@ -24,6 +24,7 @@
 #include "link/watch.h"
 #include "sim/sim.h"
 #include "tests/proc_counts.h"
+#include "tests/wire.h"
 
 namespace {
 
@@ -143,14 +144,10 @@ TEST_F(ReaderTest, EveryReportIsKeptInOrderWithItsArrivalWhileNobodyTakesThem)
     // The configuration request's report, written through the one lock as
     // FrameData writes it (FrameData itself would also tell the program's
     // listeners, which are no part of the link).
-    const uint8_t request[2] = {5, 0};
-    uint8_t report[FRAME_OUTPUT_REPORT_SIZE] = {0, FRAME_SYNC_1, FRAME_SYNC_2, 0, 0, 2, 0};
-    std::memcpy(report + 7, request, sizeof request);
-    report[9] = uint8_t(Verify(request, 2));
-    report[11] = FRAME_END;
+    const std::vector<uint8_t> report = OutputReport(0, {5, 0});
     int writes = 0;
     for (; writes < 100; writes++) {
-        ASSERT_EQ(DeviceWrite(device, report, sizeof report), 1);
+        ASSERT_EQ(DeviceWrite(device, report.data(), report.size()), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     controller.join();

@@ -29,10 +29,7 @@ class SensorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartAfresh();
-        LoadAndShowPanels(LANGUAGE_ENGLISH);
-        UiTestClick(MAIN_PANEL, CONNECT_SWITCH);
-        ASSERT_EQ(Com.connected, 1);
+        StartConnected(LANGUAGE_ENGLISH);
     }
     void TearDown() override { Disconnect(MAIN_PANEL); }
 

@@ -15,44 +15,12 @@
 #include <hidapi/hidapi.h>
 
 #include "sim/sim.h"
+#include "tests/wire.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-Bytes Le16(uint16_t value)
-{
-    return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-}
-
-// An input frame as the controller sends it, padded to a 64-byte report.
-Bytes Frame(uint16_t command, const Bytes &payload)
-{
-    uint16_t sum = 0;
-    for (uint8_t b : payload)
-        sum = static_cast<uint16_t>(sum + b);
-    Bytes frame = {0x55, 0xAA};
-    for (uint8_t b : Le16(command))
-        frame.push_back(b);
-    for (uint8_t b : Le16(static_cast<uint16_t>(payload.size())))
-        frame.push_back(b);
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    for (uint8_t b : Le16(sum))
-        frame.push_back(b);
-    frame.push_back(0x16);
-    frame.resize(64, 0);
-    return frame;
-}
-
-// The 65-byte output report that carries a frame: report id 0, then Frame.
-Bytes OutputReport(uint16_t command, const Bytes &payload)
-{
-    Bytes report = {0x00};
-    const Bytes frame = Frame(command, payload);
-    report.insert(report.end(), frame.begin(), frame.end());
-    return report;
-}
 
 Bytes With(Bytes bytes, size_t offset, uint8_t value)
 {
@@ -202,7 +170,7 @@ TEST(SimHidapi, NonblockingReadReturnsAtOnceAndBlockingReadCannotHang)
     EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), -1);
     ASSERT_EQ(hid_set_nonblocking(dev, 1), 0);
     EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), 0);
-    const Bytes ack = Frame(15, {0x06, 0x00});
+    const Bytes ack = InputFrame(15, {0x06, 0x00});
     ASSERT_EQ(SimQueueReport(ack.data(), ack.size()), 1);
     EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), 64);
     EXPECT_EQ(Bytes(buffer, buffer + 64), ack);
@@ -214,7 +182,7 @@ TEST(SimHidapi, UnpluggedHandleFailsUntilClosedAndOpenedAgain)
     SimUseScripted();
     hid_device *dev = OpenController();
     ASSERT_NE(dev, nullptr);
-    const Bytes ack = Frame(15, {0x05, 0x00});
+    const Bytes ack = InputFrame(15, {0x05, 0x00});
     ASSERT_EQ(SimQueueReport(ack.data(), ack.size()), 1);
 
     SimUnplug();
@@ -328,7 +296,7 @@ TEST(SimHidapi, BufferHolds63ReportsAndLosesNewOnesWhenFull)
     hid_device *dev = OpenController();
     ASSERT_NE(dev, nullptr);
     for (int i = 0; i < 64; i++) {
-        const Bytes report = Frame(1, {static_cast<uint8_t>(i)});
+        const Bytes report = InputFrame(1, {static_cast<uint8_t>(i)});
         EXPECT_EQ(SimQueueReport(report.data(), report.size()), i < 63 ? 1 : 0)
             << "report " << i;
     }
@@ -337,13 +305,13 @@ TEST(SimHidapi, BufferHolds63ReportsAndLosesNewOnesWhenFull)
         int result = 0;
         const Bytes got = Read(dev, 0, &result);
         ASSERT_EQ(result, 64) << "report " << i;
-        EXPECT_EQ(got, Frame(1, {static_cast<uint8_t>(i)})) << "report " << i;
+        EXPECT_EQ(got, InputFrame(1, {static_cast<uint8_t>(i)})) << "report " << i;
     }
     int result = -2;
     Read(dev, 0, &result);
     EXPECT_EQ(result, 0) << "the 64th report was kept";
 
-    const Bytes later = Frame(1, {0xFF});
+    const Bytes later = InputFrame(1, {0xFF});
     EXPECT_EQ(SimQueueReport(later.data(), later.size()), 1);
     hid_close(dev);
 }
@@ -351,7 +319,7 @@ TEST(SimHidapi, BufferHolds63ReportsAndLosesNewOnesWhenFull)
 TEST(SimHidapi, ReportsArrivingWithoutAnOpenHandleAreLost)
 {
     SimUseScripted();
-    const Bytes ack = Frame(15, {0x06, 0x00});
+    const Bytes ack = InputFrame(15, {0x06, 0x00});
     EXPECT_EQ(SimQueueReport(ack.data(), ack.size()), 0);
     hid_device *dev = OpenController();
     ASSERT_NE(dev, nullptr);
@@ -467,7 +435,7 @@ TEST_F(SimController, ResetIsAcknowledgedOnALaterRead)
     const double elapsed = MillisecondsSince(start);
 
     ASSERT_EQ(result, 64);
-    EXPECT_EQ(got, Frame(15, {0x06, 0x00}));
+    EXPECT_EQ(got, InputFrame(15, {0x06, 0x00}));
     EXPECT_GE(elapsed, SIM_REPLY_DELAY_MS) << "answered inside the write";
     EXPECT_LT(elapsed, 500) << "the read waited past the answer";
     EXPECT_EQ(SimWrittenReports(), std::vector<Bytes>{RESET});
@@ -482,7 +450,7 @@ TEST_F(SimController, ConfigurationRequestIsAnsweredWithThe54ByteReply)
     const Bytes got = Read(dev, 1000, &result);
 
     ASSERT_EQ(result, 64);
-    EXPECT_EQ(got, Frame(5, FACTORY_REPLY));
+    EXPECT_EQ(got, InputFrame(5, FACTORY_REPLY));
     // Header, then the checksum 775 and the end byte behind the payload.
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 6),
               (Bytes{0x55, 0xAA, 0x05, 0x00, 0x36, 0x00}));
@@ -507,7 +475,7 @@ TEST_F(SimController, ConfigurationWriteIsStoredAndAcknowledged)
 
     ASSERT_EQ(Write(dev, OutputReport(5, write)), 65);
     int result = 0;
-    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x05, 0x00}));
+    EXPECT_EQ(Read(dev, 1000, &result), InputFrame(15, {0x05, 0x00}));
     EXPECT_EQ(SimConfig.attitudeGain, -50);
     EXPECT_EQ(SimConfig.lowVoltage, 2000);
 
@@ -517,7 +485,7 @@ TEST_F(SimController, ConfigurationWriteIsStoredAndAcknowledged)
     reply.insert(reply.end(), info.begin(), info.end());
     reply.insert(reply.end(), opaque.begin(), opaque.end());
     ASSERT_EQ(Write(dev, CONFIG_REQUEST), 65);
-    EXPECT_EQ(Read(dev, 1000, &result), Frame(5, reply));
+    EXPECT_EQ(Read(dev, 1000, &result), InputFrame(5, reply));
     ExpectSilence();
 }
 
@@ -550,7 +518,7 @@ TEST(SimControllerFrames, InvalidFramesGetNoAnswer)
         // The controller answers in order, so an answer to the bad frame
         // would come first.
         int result = 0;
-        EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+        EXPECT_EQ(Read(dev, 1000, &result), InputFrame(15, {0x06, 0x00}));
         Read(dev, 10 * SIM_REPLY_DELAY_MS, &result);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(SimConfig.airframeType, SIM_FACTORY_CONFIG.airframeType);
@@ -573,11 +541,11 @@ TEST(SimControllerFrames, FaultsSpoilTheAnswers)
         {"no acknowledgement of a write", SIM_FAULT_NO_ACK,
          OutputReport(5, Bytes(38, 1)), {}},
         {"a request is still answered", SIM_FAULT_NO_ACK, CONFIG_REQUEST,
-         {Frame(5, FACTORY_REPLY)}},
+         {InputFrame(5, FACTORY_REPLY)}},
         {"short configuration reply", SIM_FAULT_SHORT_REPLY, CONFIG_REQUEST,
-         {Frame(5, shortReply)}},
+         {InputFrame(5, shortReply)}},
         {"checksum one too big", SIM_FAULT_BAD_CHECKSUM, RESET,
-         {With(Frame(15, {0x06, 0x00}), 8, 0x07)}},
+         {With(InputFrame(15, {0x06, 0x00}), 8, 0x07)}},
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -606,11 +574,11 @@ TEST_F(SimController, GarbageComesBeforeTheAnswer)
     const Bytes noise = Read(dev, 1000, &result);
     ASSERT_EQ(result, 64);
     EXPECT_FALSE(noise[0] == 0x55 && noise[1] == 0xAA) << "noise carries a sync";
-    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+    EXPECT_EQ(Read(dev, 1000, &result), InputFrame(15, {0x06, 0x00}));
 
     SimSetFault(SIM_FAULT_GARBAGE, false);
     ASSERT_EQ(Write(dev, RESET), 65);
-    EXPECT_EQ(Read(dev, 1000, &result), Frame(15, {0x06, 0x00}));
+    EXPECT_EQ(Read(dev, 1000, &result), InputFrame(15, {0x06, 0x00}));
     ExpectSilence();
 }
 
@@ -620,7 +588,7 @@ TEST_F(SimController, BlockingReadWaitsForTheAnswer)
     uint8_t buffer[65];
 
     ASSERT_EQ(hid_read(dev, buffer, sizeof buffer), 64);
-    EXPECT_EQ(Bytes(buffer, buffer + 64), Frame(15, {0x06, 0x00}));
+    EXPECT_EQ(Bytes(buffer, buffer + 64), InputFrame(15, {0x06, 0x00}));
 }
 
 TEST_F(SimController, UnplugLosesTheAnswerInFlight)
@@ -656,14 +624,12 @@ Parsed Parse(const Bytes &report)
     const size_t n = report[4] | (report[5] << 8);
     if (n + 9 > report.size())
         return p;
-    uint16_t sum = 0;
-    for (size_t i = 0; i < n; i++)
-        sum = static_cast<uint16_t>(sum + report[6 + i]);
-    if ((report[6 + n] | (report[7 + n] << 8)) != sum || report[8 + n] != 0x16)
+    const Bytes payload(report.begin() + 6, report.begin() + 6 + static_cast<long>(n));
+    if ((report[6 + n] | (report[7 + n] << 8)) != FrameChecksum(payload) || report[8 + n] != 0x16)
         return p;
     p.valid = true;
     p.command = static_cast<uint16_t>(report[2] | (report[3] << 8));
-    p.payload.assign(report.begin() + 6, report.begin() + 6 + static_cast<long>(n));
+    p.payload = payload;
     return p;
 }
 

@@ -596,9 +596,7 @@ TEST_F(WindowTest, CalibrationStateAndInstructionBesideTheStatusText)
     uint8_t loaded = 0;
     for (const auto &c : cases) {
         if (c.language != loaded) {
-            StartAfresh();
-            LoadAndShowPanels(c.language);
-            ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+            ASSERT_NO_FATAL_FAILURE(StartConnected(c.language));
             loaded = c.language;
         }
         DeliverFrame(1, Calibration(c.status, c.flags));
@@ -611,9 +609,7 @@ TEST_F(WindowTest, CalibrationStateAndInstructionBesideTheStatusText)
 TEST_F(WindowTest, CountdownPromptStaysInPlaceWhileItBlinks)
 {
     for (uint8_t language : LANGUAGES) {
-        StartAfresh();
-        LoadAndShowPanels(language);
-        ASSERT_EQ(UiTestClick(MAIN_PANEL, CONNECT_SWITCH), 0);
+        ASSERT_NO_FATAL_FAILURE(StartConnected(language));
         DeliverFrame(1, Calibration(131, 0x0400));
         // The arrows and the three spaces that stand for them take the same room.
         EXPECT_EQ(UiTestLabelTextWidth(MONITOR_PAGE, MONITOR_CALIB_COUNTDOWN, "-->"),

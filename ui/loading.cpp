@@ -13,6 +13,7 @@
 #include "ui/panels.h"
 #include "ui/resource.h"
 #include "ui/seam_hooks.h"
+#include "ui/airframe_view.h"
 #include "ui/chart.h"
 #include "ui/table.h"
 #include "ui/widgets.h"

@@ -10,6 +10,7 @@
 #include "ui/runtime.h"
 
 #include "ui/accessible.h"
+#include "ui/airframe_view.h"
 #include "ui/backdrop.h"
 #include "ui/catalog.h"
 #include "ui/chart.h"

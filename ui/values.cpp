@@ -6,6 +6,7 @@
 
 #include "ui/accessible.h"
 #include "ui/seam_hooks.h"
+#include "ui/airframe_view.h"
 #include "ui/chart.h"
 #include "ui/widgets.h"
 

@@ -1,6 +1,7 @@
 // Widgets of the panels that Qt does not offer: the connection switch, LED
-// indicators, timer controls and airframe diagrams.  The forms name them as
-// custom classes; the panel loader creates them.
+// indicators, timer controls, numerics that keep finer values, and the
+// frame that marks a control (the airframe diagram is airframe_view.h).
+// The forms name them as custom classes; the panel loader creates them.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,8 +9,6 @@
 #include <QDoubleSpinBox>
 #include <QTimer>
 #include <QWidget>
-
-#include <vector>
 
 // On/off switch: a sliding knob in a track, with the button's text beside.
 class OnOffSwitch : public QAbstractButton {
@@ -51,48 +50,6 @@ public:
 
 private:
     QTimer timer_;
-};
-
-// Top view of an airframe: arms, motors with their numbers and the
-// direction each propeller spins, the front at the top.  The layout comes
-// from the motor-mixing coefficients: a motor lies in the direction of its
-// (roll, pitch) pair; a positive yaw coefficient means clockwise.  Motors
-// that share a direction are coaxial and drawn side by side.
-//
-// The drawing keeps every motor clear of every other and of the front
-// marker (and of the legend, when one is drawn) at any size: the arm length
-// and motor size follow from the closest pair of motors and the room the
-// marker leaves.  It takes the keyboard focus, so that a pilot without a
-// mouse reaches it (the panel runtime turns Enter and Space into the
-// double click that opens the large diagram).
-class AirframeView : public QWidget {
-    Q_OBJECT
-public:
-    explicit AirframeView(QWidget *parent = nullptr);
-    void setMixer(const int pitch[8], const int roll[8], const int yaw[8]);
-    QSize sizeHint() const override { return {72, 72}; }
-
-    // Where the drawing puts one motor: its number and circle.
-    struct MotorPlace {
-        int number;
-        QPointF centre;
-        double radius;
-        bool clockwise;
-    };
-    // The motors as drawn at the widget's current size.
-    std::vector<MotorPlace> motorPlaces() const;
-    // The front marker's bounding box at the current size.
-    QRectF frontMarker() const;
-    // The band the legend takes at the bottom; empty when none is drawn.
-    QRectF legendBand() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int pitch_[8] = {};
-    int roll_[8] = {};
-    int yaw_[8] = {};
 };
 
 // Numeric: shows `shownDecimals` places but keeps and accepts finer values,
