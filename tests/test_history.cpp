@@ -873,6 +873,19 @@ TEST(HistoryChild, OpensWithoutPermission)
     EXPECT_NE(result.reason.find(path), std::string::npos) << result.reason;
 }
 
+// Whether a user other than the owner may pass every folder from the root
+// down to `folder`.
+static bool OthersReach(const std::string &folder)
+{
+    for (fs::path p = fs::absolute(folder).parent_path();; p = p.parent_path()) {
+        std::error_code error;
+        if ((fs::status(p, error).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return false;
+        if (p == p.root_path())
+            return true;
+    }
+}
+
 TEST_F(HistoryStoreTest, UnusableDatabaseTurnsTheHistoryOffAndIsLeftAlone)
 {
     struct Case {
@@ -929,7 +942,11 @@ TEST_F(HistoryStoreTest, UnusableDatabaseTurnsTheHistoryOffAndIsLeftAlone)
         c.prepare();
         const bool isFile = fs::is_regular_file(database);
         const std::vector<uint8_t> before = isFile ? ReadBytes(database) : std::vector<uint8_t>{};
-        if (c.asAnotherUser) {
+        if (c.asAnotherUser && !OthersReach(dataDir)) {
+            // A folder on the way that others may not pass (a chroot's own
+            // root, say) stops the other user before the permissions here do.
+            std::printf("%s: not tried, another user cannot reach %s\n", c.name, dataDir.c_str());
+        } else if (c.asAnotherUser) {
             const pid_t child = StartChild("HistoryChild.OpensWithoutPermission",
                                            "HISTORY_CHILD_PERMISSION", database);
             EXPECT_EQ(ExitStatusOf(child), 0);
