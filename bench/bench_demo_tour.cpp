@@ -151,6 +151,9 @@ int main(int argc, char *argv[])
         Grab("9-unplugged");
         ListPopups();
         Disconnect(MAIN_PANEL);
+        // The command the unplug left held goes, so that the next
+        // language's tour starts with nothing waiting.
+        UiTestClick(MAIN_PANEL, PENDING_CANCEL_BUTTON);
         HidePanel(MAIN_PANEL);
     }
     return 0;
