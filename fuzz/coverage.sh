@@ -22,13 +22,14 @@ out="${4:-$build/coverage}"
 profdata="$(command -v llvm-profdata-14 || command -v llvm-profdata)" || { echo "llvm-profdata missing (apt-get install llvm-14)" >&2; exit 1; }
 llvmcov="$(command -v llvm-cov-14 || command -v llvm-cov)" || { echo "llvm-cov missing (apt-get install llvm-14)" >&2; exit 1; }
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DROTORDESK_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping -mllvm -runtime-counter-relocation" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate -Wno-unused-command-line-argument" \
-    >/dev/null || exit 1
-fi
+# Configured every time: a tree made with other flags (an older script's)
+# is brought to these, or continuous mode finds no counter bias and every
+# profile stays empty.
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DROTORDESK_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping -mllvm -runtime-counter-relocation" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate -Wno-unused-command-line-argument" \
+  >/dev/null || exit 1
 cmake --build "$build" -j "${ROTORDESK_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null || exit 1
 build="$(cd "$build" && pwd)"
 rm -rf "$out" && mkdir -p "$out" && out="$(cd "$out" && pwd)"
@@ -56,6 +57,10 @@ while read -r target max_len slots; do
      -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus/$target" \
      "${seeds[@]}" >"$out/$target.log" 2>&1) ||
     echo "rotordesk coverage: $target ended with a failure, see $out/$target.log" >&2
+  if [ ! -s "$out/$target.profraw" ]; then
+    echo "rotordesk coverage: $target wrote no counters" >&2
+    continue
+  fi
   "$profdata" merge -sparse "$out/$target.profraw" -o "$out/$target.profdata" || continue
   "$llvmcov" export -summary-only "$build/fuzz/$target" -instr-profile="$out/$target.profdata" \
     >"$out/$target.json" || continue
