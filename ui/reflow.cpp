@@ -3,9 +3,11 @@
 // `reflowLayouts`; see reflow.h.
 #include "ui/reflow.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -576,6 +578,28 @@ namespace {
 class HeightFreeHolder : public QWidget {
 public:
     bool hasHeightForWidth() const override { return false; }
+    // Content with no scroll area of its own (an airframe window) needs
+    // the height its layout asks at the width it has: below it, a wrapped
+    // text would be squeezed onto what lies above it, so the area around
+    // scrolls instead.  Content with scroll areas (the main window's
+    // pages, a table) gives way inside them, and the height its layout
+    // would like is no minimum.
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QWidget::minimumSizeHint();
+        if (layout() != nullptr && layout()->hasHeightForWidth() && width() > 0 &&
+            findChild<QAbstractScrollArea *>() == nullptr)
+            size.setHeight(std::max(size.height(), layout()->totalHeightForWidth(width())));
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();  // the height it needs follows the width
+        QWidget::resizeEvent(event);
+    }
 };
 
 }  // namespace
