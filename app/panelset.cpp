@@ -6,6 +6,11 @@
 #include "ui/ui.h"
 
 uint8_t LanguageSetting = LANGUAGE_CHINESE;
+
+const char *InLanguage(const LanguageText &text)
+{
+    return LanguageSetting == LANGUAGE_ENGLISH ? text.english : text.chinese;
+}
 int MAIN_PANEL;
 int AIRFRAME_PANEL_1, AIRFRAME_PANEL_2, AIRFRAME_PANEL_3, AIRFRAME_PANEL_4, AIRFRAME_PANEL_5,
     AIRFRAME_PANEL_6, AIRFRAME_PANEL_7, AIRFRAME_PANEL_8;

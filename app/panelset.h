@@ -15,6 +15,14 @@ enum {
 // resource file.  1 until start-up reads the preference.
 extern uint8_t LanguageSetting;
 
+// A text the program shows, in both languages, and that text in the
+// language of LanguageSetting.
+struct LanguageText {
+    const char *english;
+    const char *chinese;
+};
+const char *InLanguage(const LanguageText &text);
+
 // Handles of the current panel set, replaced only when the panels are
 // loaded again.  The page handles always belong to the current MAIN_PANEL.
 extern int MAIN_PANEL;

@@ -15,19 +15,10 @@
 namespace {
 
 // What LINK_STATS says of the watch, in both languages.
-struct ReconnectText {
-    const char *english;
-    const char *chinese;
-};
-const ReconnectText WAITING_TEXT = {"waiting for the controller", "等待飞控接入"};
-const ReconnectText RECONNECTED_TEXT = {"reconnected %s", "已重新连接 %s"};
-const ReconnectText GAVE_UP_TEXT = {"lost again within 10 s: not reconnecting",
-                                    "10 秒内再次断开：不再自动重连"};
-
-const char *InLanguage(const ReconnectText &text)
-{
-    return LanguageSetting == LANGUAGE_ENGLISH ? text.english : text.chinese;
-}
+const LanguageText WAITING_TEXT = {"waiting for the controller", "等待飞控接入"};
+const LanguageText RECONNECTED_TEXT = {"reconnected %s", "已重新连接 %s"};
+const LanguageText GAVE_UP_TEXT = {"lost again within 10 s: not reconnecting",
+                                     "10 秒内再次断开：不再自动重连"};
 
 }  // namespace
 

@@ -24,21 +24,12 @@ namespace {
 const int PLOT_SPANS_S[] = {5, 10, 30, 60};
 
 // Texts of the chart in both languages.
-struct PlotText {
-    const char *english;
-    const char *chinese;
-};
-const PlotText PAUSE_TEXT = {"Pause", "暂停"};
-const PlotText RESUME_TEXT = {"Resume", "继续"};
-const PlotText NOT_LIVE_TEXT = {"Not live: the link is closed", "非实时：连接已断开"};
+const LanguageText PAUSE_TEXT = {"Pause", "暂停"};
+const LanguageText RESUME_TEXT = {"Resume", "继续"};
+const LanguageText NOT_LIVE_TEXT = {"Not live: the link is closed", "非实时：连接已断开"};
 // A series' caption in the legend and in what assistive technology reads
 // while part of its trace lies beyond the fixed value range.
-const PlotText OUT_OF_RANGE_TEXT = {"%s (out of range)", "%s（超出范围）"};
-
-const char *InLanguage(const PlotText &text)
-{
-    return LanguageSetting == LANGUAGE_ENGLISH ? text.english : text.chinese;
-}
+const LanguageText OUT_OF_RANGE_TEXT = {"%s (out of range)", "%s（超出范围）"};
 
 bool Plotted(int series)
 {

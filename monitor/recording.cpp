@@ -24,18 +24,9 @@ RecordingRecord Recording = {-1, {}, 0, 0, 0, 0, {}};
 
 namespace {
 
-struct RecordText {
-    const char *english;
-    const char *chinese;
-};
-const RecordText FRAMES_TEXT = {"frames", "帧"};
-const RecordText DIALOG_TITLE = {"Record flight data", "记录飞行数据"};
+const LanguageText FRAMES_TEXT = {"frames", "帧"};
+const LanguageText DIALOG_TITLE = {"Record flight data", "记录飞行数据"};
 const char RECORD_FILTER[] = "*.csv";
-
-const char *InLanguage(const RecordText &text)
-{
-    return LanguageSetting == LANGUAGE_ENGLISH ? text.english : text.chinese;
-}
 
 void AppendHeaderCell(std::string *line, const char *caption, const char *key)
 {
